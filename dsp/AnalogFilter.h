@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ProtoFilter.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace OrkelundDSP
+{
+// Second-order low-pass or high-pass section over one channel, in place. A cut-off jump by
+// more than a factor of 3, or across the limit just below half the sample rate, crossfades
+// from the old to the new coefficients over one block.
+class AnalogFilter : public ProtoFilter
+{
+public:
+    static constexpr std::uint8_t lowPass = 2;
+    static constexpr std::uint8_t highPass = 3;
+
+    struct Coefficients
+    {
+        float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    };
+
+    struct State
+    {
+        float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+    };
+
+    void setSampleRate(double rate);
+    // Also the crossfade length; grows the crossfade scratch if needed.
+    void setBlockSize(int n);
+    // Samples that one processBlock call filters; grows the crossfade scratch if needed.
+    void setNumSamples(double n);
+
+    void prepare(std::uint8_t typeCode, float cutoffHz, float qValue);
+    void reset() noexcept;
+
+    void processBlock(float* samples) override;
+    void setFrequency(float hz) override;
+    void setFrequencyAndQ(float hz, float qValue) override;
+    void setQ(float qValue) override;
+    void setGainDb(float dB) override;
+
+    // Read-only views for owners and tests.
+    double getSampleRate() const noexcept { return sampleRate; }
+    double getNumSamples() const noexcept { return numSamples; }
+    int getBlockSize() const noexcept { return blockSize; }
+    int getType() const noexcept { return type; }
+    float getCutoff() const noexcept { return cutoff; }
+    float getQ() const noexcept { return q; }
+    float getGain() const noexcept { return gain; }
+    bool isCrossfadePending() const noexcept { return crossfadePending; }
+    bool isSkippingNextCrossfade() const noexcept { return skipNextCrossfade; }
+    bool isAboveNyquist() const noexcept { return aboveNyquist; }
+    int getSampleRateInt() const noexcept { return sampleRateInt; }
+    Coefficients getCoefficients() const noexcept { return current; }
+    Coefficients getSnapshotCoefficients() const noexcept { return snapshot; }
+    State getState() const noexcept { return state; }
+    State getSnapshotState() const noexcept { return snapshotState; }
+    std::size_t getScratchCapacity() const noexcept { return scratch.size(); }
+
+    // The cut-off above which a low-pass passes the signal and a high-pass silences it.
+    static double limitFor(int sampleRateInteger) noexcept;
+
+private:
+    bool isAboveLimit(float hz) const noexcept;
+    void computeCoefficients() noexcept;
+    void growScratch(std::size_t length);
+    static void runSection(float* samples, int count, const Coefficients& c, State& s) noexcept;
+
+    double sampleRate = 44100.0;
+    double numSamples = 0.0;
+    int blockSize = 0;
+    State state;
+    State snapshotState;
+    int type = lowPass;
+    bool crossfadePending = false;
+    bool skipNextCrossfade = false;
+    bool aboveNyquist = false;
+    bool aboveNyquistBefore = false;
+    int sampleRateInt = 44100;
+    float cutoff = 1000.0f;
+    float q = 1.0f;
+    float gain = 1.0f;
+    Coefficients current;
+    Coefficients snapshot;
+    float sampleRateFloat = 44100.0f;
+
+    // Old-coefficient path of a crossfade; sized with the block length, never per block.
+    std::vector<float> scratch;
+};
+} // namespace OrkelundDSP

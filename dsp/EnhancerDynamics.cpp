@@ -1,0 +1,265 @@
+#include "EnhancerDynamics.h"
+
+#include <cmath>
+
+namespace
+{
+// Number of sample indices i = 0, 1, ... with i < n.
+int loopCount(double n) noexcept
+{
+    if (! (n > 0.0))
+        return 0;
+    if (n >= 2147483647.0)
+        return 2147483647;
+    return static_cast<int>(std::ceil(n));
+}
+
+float dbToGain(float dB) noexcept
+{
+    return std::exp(dB * 2.302585f / 20.0f);
+}
+} // namespace
+
+void EnhancerDynamics::initialise() noexcept
+{
+    thresholdDb = -24;
+    ratio = 4;
+    makeupDb = -10;
+    attackMs = 20;
+    releaseMs = 50;
+    autoGain = 1;
+    unlinked = 0;
+    knee = 30;
+    peakMode = 0;
+
+    envLeft = 0.0f;
+    envRight = 0.0f;
+    gainLeft = 1.0f;
+    gainLeftPrev = 1.0f;
+    gainRight = 1.0f;
+    gainRightPrev = 1.0f;
+    peakLeft = 0.0f;
+    peakRight = 0.0f;
+    holdLeft = 0;
+    holdRight = 0;
+
+    // The derived values follow with the next setParameter (loadPreset runs right after).
+    ratioF = 1.0f;
+    kneeFraction = 0.0f;
+
+    holdLength = static_cast<int>(sampleRate * 0.0125);
+    invSampleRate = 1.0f / static_cast<float>(sampleRate);
+}
+
+void EnhancerDynamics::loadPreset() noexcept
+{
+    setParameter(thresholdIndex, -20);
+    setParameter(ratioIndex, 15);
+    setParameter(makeupIndex, -3);
+    setParameter(attackIndex, 5);
+    setParameter(releaseIndex, 50);
+    setParameter(autoGainIndex, 0);
+    setParameter(kneeIndex, 0);
+    setParameter(unlinkedIndex, 1);
+    setParameter(peakModeIndex, 1);
+}
+
+void EnhancerDynamics::setParameter(int index, int value) noexcept
+{
+    switch (index)
+    {
+        case thresholdIndex:
+            thresholdDb = value;
+            thresholdF = static_cast<float>(value);
+            break;
+        case ratioIndex:
+            ratio = value;
+            ratioF = static_cast<float>(value);
+            break;
+        case makeupIndex:
+            makeupDb = value;
+            break;
+        case attackIndex:
+            attackMs = value;
+            attackCoef = invSampleRate / (static_cast<float>(value) / 1000.0f + invSampleRate);
+            break;
+        case releaseIndex:
+            releaseMs = value;
+            releaseCoef = invSampleRate / (static_cast<float>(value) / 1000.0f + invSampleRate);
+            break;
+        case autoGainIndex:
+            autoGain = value;
+            break;
+        case kneeIndex:
+            knee = value;
+            kneeFraction = static_cast<float>(value) / 100.1f;
+            break;
+        case unlinkedIndex:
+            unlinked = value;
+            break;
+        case peakModeIndex:
+            peakMode = value;
+            break;
+        default:
+            break;
+    }
+
+    updateDerived();
+}
+
+void EnhancerDynamics::updateDerived() noexcept
+{
+    log2Ratio = std::log(ratioF) / 0.693147f;
+    kneeWidthDb = -(thresholdF * kneeFraction);
+    invLog2Ratio = static_cast<float>(1.0 / static_cast<double>(log2Ratio));
+    invRatio = static_cast<float>(1.0 / static_cast<double>(ratioF));
+    invKneeWidth = static_cast<float>(1.0 / static_cast<double>(kneeWidthDb));
+    kneeOffsetDb = invLog2Ratio * kneeWidthDb;
+    kneeTopDb = kneeWidthDb + thresholdF;
+    autoGainDb = kneeTopDb / ratioF - (kneeWidthDb / log2Ratio + thresholdF);
+    autoGainLin = dbToGain(autoGainDb);
+    makeupLin = dbToGain(static_cast<float>(makeupDb));
+    if (autoGain != 0)
+        makeupLin = makeupLin * autoGainLin;
+}
+
+int EnhancerDynamics::getParameter(int index) const noexcept
+{
+    switch (index)
+    {
+        case thresholdIndex: return thresholdDb;
+        case ratioIndex: return ratio;
+        case makeupIndex: return makeupDb;
+        case attackIndex: return attackMs;
+        case releaseIndex: return releaseMs;
+        case autoGainIndex: return autoGain;
+        case kneeIndex: return knee;
+        case unlinkedIndex: return unlinked;
+        case peakModeIndex: return peakMode;
+        default: return 0;
+    }
+}
+
+void EnhancerDynamics::coefficientsFor(float envelope, float& attack, float& release) const noexcept
+{
+    if (envelope < 0.9f)
+    {
+        attack = attackCoef;
+        release = releaseCoef;
+    }
+    else if (envelope < 1.0f)
+    {
+        attack = (1.0f - attackCoef) * (envelope - 0.9f) * 10.0f + attackCoef;
+        release = releaseCoef / ((envelope - 0.9f) * 9.0f + 1.0f);
+    }
+    else
+    {
+        attack = 1.0f;
+        release = releaseCoef * 0.1f;
+    }
+}
+
+float EnhancerDynamics::gainFor(float envelope) const noexcept
+{
+    const float level = std::log(envelope) * 20.0f / 2.302585f;
+
+    float g;
+    if (level < thresholdF)
+    {
+        g = makeupLin;
+    }
+    else if (level < kneeTopDb)
+    {
+        const float d = level - thresholdF;
+        const float k = (log2Ratio - 1.0f) * d * invKneeWidth + 1.0f;
+        g = dbToGain(d / k + thresholdF - level) * makeupLin;
+    }
+    else
+    {
+        g = dbToGain((level - kneeTopDb) * invRatio + (thresholdF + kneeOffsetDb) - level) * makeupLin;
+    }
+
+    if (g < 1.0e-5f)
+        g = 1.0e-5f;
+    return g;
+}
+
+float EnhancerDynamics::detect(float& envelope, float x) const noexcept
+{
+    float attack = 0.0f;
+    float release = 0.0f;
+    coefficientsFor(envelope, attack, release);
+    const float c = x > envelope ? attack : release;
+    envelope = (1.0f - c) * envelope + c * x;
+    return gainFor(envelope);
+}
+
+void EnhancerDynamics::holdPeak(float magnitude, float& peak, int& hold) const noexcept
+{
+    if (hold > holdLength)
+    {
+        hold = hold - 1;
+        peak = peak * 0.9998f;
+    }
+    hold = hold + 1;
+    if (magnitude > peak)
+    {
+        peak = magnitude;
+        hold = 0;
+    }
+    if (peak > 20.0f)
+        peak = 20.0f;
+}
+
+void EnhancerDynamics::process(float* left, float* right) noexcept
+{
+    const int count = loopCount(numSamples);
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (peakMode != 0)
+        {
+            holdPeak(std::fabs(left[i]), peakLeft, holdLeft);
+            holdPeak(std::fabs(right[i]), peakRight, holdRight);
+        }
+        else
+        {
+            peakRight = right[i];
+            peakLeft = left[i];
+        }
+
+        float appliedRight = 1.0f;
+        float x;
+        if (unlinked != 0)
+        {
+            gainRight = detect(envRight, std::fabs(peakRight));
+            appliedRight = gainRight * 0.4f + gainRightPrev * 0.6f;
+            x = std::fabs(peakLeft);
+        }
+        else
+        {
+            x = (std::fabs(peakLeft) + std::fabs(peakRight)) * 0.5f;
+        }
+
+        gainLeft = detect(envLeft, x);
+        const float appliedLeft = gainLeft * 0.4f + gainLeftPrev * 0.6f;
+
+        left[i] = left[i] * appliedLeft;
+        right[i] = right[i] * (unlinked != 0 ? appliedRight : appliedLeft);
+        if (unlinked != 0)
+            gainRightPrev = gainRight;
+        gainLeftPrev = gainLeft;
+
+        if (peakMode != 0)
+        {
+            if (left[i] > 0.999f)
+                left[i] = 0.999f;
+            else if (left[i] < -0.999f)
+                left[i] = -0.999f;
+            if (right[i] > 0.999f)
+                right[i] = 0.999f;
+            else if (right[i] < -0.999f)
+                right[i] = -0.999f;
+        }
+    }
+}

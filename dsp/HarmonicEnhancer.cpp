@@ -1,0 +1,181 @@
+#include "HarmonicEnhancer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Number of sample indices i = 0, 1, ... with i < n.
+int loopCount(double n) noexcept
+{
+    if (! (n > 0.0))
+        return 0;
+    if (n >= 2147483647.0)
+        return 2147483647;
+    return static_cast<int>(std::ceil(n));
+}
+} // namespace
+
+void HarmonicEnhancer::growWorkBuffers(std::size_t length)
+{
+    if (workLeft.size() < length)
+        workLeft.resize(length, 0.0f);
+    if (workRight.size() < length)
+        workRight.resize(length, 0.0f);
+}
+
+void HarmonicEnhancer::setSampleRate(double rate)
+{
+    sampleRate = rate;
+    highPassLeft.setSampleRate(rate);
+    highPassRight.setSampleRate(rate);
+    lowPassLeft.setSampleRate(rate);
+    lowPassRight.setSampleRate(rate);
+    dynamics.setSampleRate(rate);
+}
+
+void HarmonicEnhancer::setBlockSize(int length)
+{
+    blockSize = length;
+    highPassLeft.setBlockSize(length);
+    highPassRight.setBlockSize(length);
+    lowPassLeft.setBlockSize(length);
+    lowPassRight.setBlockSize(length);
+    dynamics.setBlockSize(length);
+    if (length > 0)
+        growWorkBuffers(static_cast<std::size_t>(length));
+}
+
+void HarmonicEnhancer::setNumSamples(double count)
+{
+    numSamples = count;
+    highPassLeft.setNumSamples(count);
+    highPassRight.setNumSamples(count);
+    lowPassLeft.setNumSamples(count);
+    lowPassRight.setNumSamples(count);
+    dynamics.setNumSamples(count);
+    // The shaping loops run over numSamples samples of the work buffers.
+    growWorkBuffers(static_cast<std::size_t>(loopCount(count)));
+}
+
+void HarmonicEnhancer::prepare(const float* harmonicAmplitudes, float highPassHz, float lowPassHz, float mixSetting)
+{
+    // Kept at their longest length so that no later block has to allocate.
+    if (blockSize > 0)
+        growWorkBuffers(static_cast<std::size_t>(blockSize));
+    std::fill(workLeft.begin(), workLeft.end(), 0.0f);
+    std::fill(workRight.begin(), workRight.end(), 0.0f);
+
+    baseMix = mixSetting;
+    baseHighPass = highPassHz;
+    mix = mixSetting * 2.0f;
+
+    highPassLeft.prepare(OrkelundDSP::AnalogFilter::highPass, highPassHz, 1.0f);
+    highPassRight.prepare(OrkelundDSP::AnalogFilter::highPass, highPassHz, 1.0f);
+    lowPassLeft.prepare(OrkelundDSP::AnalogFilter::lowPass, lowPassHz, 1.0f);
+    lowPassRight.prepare(OrkelundDSP::AnalogFilter::lowPass, lowPassHz, 1.0f);
+
+    dynamics.initialise();
+    dynamics.loadPreset();
+
+    setHarmonics(harmonicAmplitudes);
+}
+
+void HarmonicEnhancer::setHarmonics(const float* harmonicAmplitudes)
+{
+    float sum = 0.0f;
+    for (int k = 0; k < numHarmonics; ++k)
+        sum = sum + std::fabs(harmonicAmplitudes[k]);
+
+    // Sets whose magnitudes add up to 1 or more are scaled down to a total of 1.
+    const float scale = 1.0f > sum ? 1.0f : 1.0f / sum;
+
+    Polynomial chebyshev{};
+    chebyshev[0] = 0.0f;
+    for (int k = 1; k <= numHarmonics; ++k)
+        chebyshev[static_cast<std::size_t>(k)] = harmonicAmplitudes[k - 1] * scale;
+
+    coefficients = chebyshevToPowerSeries(chebyshev);
+}
+
+HarmonicEnhancer::Polynomial HarmonicEnhancer::chebyshevToPowerSeries(const Polynomial& c) noexcept
+{
+    constexpr int n = numCoefficients;
+    Polynomial d{};
+    Polynomial dd{};
+
+    d[0] = c[n - 1];
+    for (int j = n - 2; j >= 1; --j)
+    {
+        for (int k = n - j; k >= 1; --k)
+        {
+            const auto uk = static_cast<std::size_t>(k);
+            const float sv = d[uk];
+            // Each doubling-and-subtracting step in double, stored as float.
+            d[uk] = static_cast<float>(2.0 * static_cast<double>(d[uk - 1]) - static_cast<double>(dd[uk]));
+            dd[uk] = sv;
+        }
+        const float sv = d[0];
+        d[0] = -dd[0] + c[static_cast<std::size_t>(j)];
+        dd[0] = sv;
+    }
+    for (int j = n - 1; j >= 1; --j)
+    {
+        const auto uj = static_cast<std::size_t>(j);
+        d[uj] = d[uj - 1] - dd[uj];
+    }
+    d[0] = -dd[0] + c[0];
+    return d;
+}
+
+void HarmonicEnhancer::setHighPass(float offsetHz)
+{
+    highPassLeft.setFrequency(offsetHz + baseHighPass);
+    highPassRight.setFrequency(offsetHz + baseHighPass);
+}
+
+void HarmonicEnhancer::setMix(float amount) noexcept
+{
+    mix = (amount + baseMix) * 2.0f;
+}
+
+float HarmonicEnhancer::shape(float x) const noexcept
+{
+    float y = coefficients[numCoefficients - 1];
+    for (int k = numCoefficients - 2; k >= 0; --k)
+        y = y * x + coefficients[static_cast<std::size_t>(k)];
+    return y;
+}
+
+void HarmonicEnhancer::process(float* left, float* right)
+{
+    const int count = loopCount(numSamples);
+    if (count == 0)
+        return;
+
+    const int copyLength = std::min(std::max(blockSize, 0), static_cast<int>(workLeft.size()));
+    std::copy(left, left + copyLength, workLeft.data());
+    std::copy(right, right + copyLength, workRight.data());
+
+    highPassLeft.processBlock(workLeft.data());
+    highPassRight.processBlock(workRight.data());
+
+    dynamics.process(workLeft.data(), workRight.data());
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto ui = static_cast<std::size_t>(i);
+        workLeft[ui] = shape(workLeft[ui]);
+        workRight[ui] = shape(workRight[ui]);
+    }
+
+    lowPassLeft.processBlock(workLeft.data());
+    lowPassRight.processBlock(workRight.data());
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto ui = static_cast<std::size_t>(i);
+        left[i] = workLeft[ui] * mix + left[i];
+        right[i] = workRight[ui] * mix + right[i];
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+// Stereo peak envelope follower. The audio thread writes the levels; the editor reads them
+// at any time, so each level is a relaxed atomic float.
+class LevelMeter
+{
+public:
+    LevelMeter() = default;
+    LevelMeter(const LevelMeter&) = delete;
+    LevelMeter& operator=(const LevelMeter&) = delete;
+
+    void setSampleRate(float rate) noexcept;
+    void setAttackTime(float ms) noexcept;
+    void setReleaseTime(float ms) noexcept;
+
+    void process(const juce::AudioSampleBuffer& buffer) noexcept;
+
+    float getLevel(int channel) const noexcept;
+    float getLevelDb(int channel) const noexcept;
+
+    float getAttackCoefficient() const noexcept { return attackCoef; }
+    float getReleaseCoefficient() const noexcept { return releaseCoef; }
+
+private:
+    void updateCoefficients() noexcept;
+    float coefficientFor(float ms) const noexcept;
+    float follow(const float* samples, int numSamples, float level) const noexcept;
+
+    float sampleRate = 44100.0f;
+    float ceiling = 2.0f;
+    float attackCoef = 0.0f;
+    float releaseCoef = 0.0f;
+    std::atomic<float> levelLeft{0.0f};
+    std::atomic<float> levelRight{0.0f};
+    float attackMs = 50.0f;
+    float releaseMs = 20.0f;
+};

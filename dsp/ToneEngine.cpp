@@ -1,0 +1,139 @@
+#include "ToneEngine.h"
+
+#include <climits>
+
+namespace
+{
+void setBlock(Dsp::Params& p, double centre, double bandwidth, double gainDb)
+{
+    p[Dsp::paramSampleRate] = 44100.0;
+    p[Dsp::paramOrder] = 1.0;
+    p[Dsp::paramFrequency] = centre;
+    p[Dsp::paramBandwidthHz] = bandwidth;
+    p[Dsp::paramGainDb] = gainDb;
+}
+} // namespace
+
+ToneEngine::ToneEngine()
+{
+    bassToGain.setRanges(0.0f, 1.0f, 1.0f, 20.0f);
+    harmonicsToLowCentre.setRanges(0.0f, 1.0f, 130.0f, 342.0f);
+    harmonicsToMidGain.setRanges(0.0f, 1.0f, 1.0f, 5.0f);
+    trebleToGain.setRanges(0.0f, 1.0f, 1.0f, 20.0f);
+    harmonicsToHighCentre.setRanges(0.0f, 1.0f, 7542.0f, 12042.0f);
+    harmonicsToWetMix.setRanges(0.0f, 1.0f, 0.5f, 1.0f);
+
+    setBlock(lowParams, 130.0, 242.0, 1.0);
+    setBlock(midParams, 1042.0, 1042.0, 1.0);
+    setBlock(highParams, 7542.0, 9942.0, 1.0);
+
+    lowShelf = std::make_unique<LowMidShelf>(transitionSamples);
+    midShelf = std::make_unique<LowMidShelf>(transitionSamples);
+    highShelf = std::make_unique<HighShelf>(transitionSamples);
+
+    updateFilters();
+    setHarmonics(0.0f);
+}
+
+void ToneEngine::prepare(const double& sampleRate, const double& blockSize)
+{
+    const int n = blockSize > 0.0 ? static_cast<int>(blockSize < static_cast<double>(INT_MAX) ? blockSize : INT_MAX) : 0;
+    if (buffer.getNumSamples() != n || buffer.getNumChannels() != 2)
+        resizeOwnBuffer(n);
+
+    // A NaN that once reaches a recursive filter stays in its state for good; a prepare is
+    // the point where the host expects a fresh start, so the filters forget their past here.
+    if (lowShelf != nullptr)
+        lowShelf->reset();
+    if (midShelf != nullptr)
+        midShelf->reset();
+    if (highShelf != nullptr)
+        highShelf->reset();
+
+    setSampleRate(sampleRate);
+}
+
+void ToneEngine::setSampleRate(const double& sampleRate)
+{
+    lowParams[Dsp::paramSampleRate] = sampleRate;
+    midParams[Dsp::paramSampleRate] = sampleRate;
+    highParams[Dsp::paramSampleRate] = sampleRate;
+    updateFilters();
+}
+
+void ToneEngine::updateFilters()
+{
+    if (lowShelf != nullptr)
+        lowShelf->setParams(lowParams);
+    if (midShelf != nullptr)
+        midShelf->setParams(midParams);
+    if (highShelf != nullptr)
+        highShelf->setParams(highParams);
+}
+
+void ToneEngine::setBass(const float& value)
+{
+    lowParams[Dsp::paramGainDb] = static_cast<double>(bassToGain.mapClamped(value));
+    if (lowShelf != nullptr)
+        lowShelf->setParams(lowParams);
+}
+
+void ToneEngine::setTreble(const float& value)
+{
+    highParams[Dsp::paramGainDb] = static_cast<double>(trebleToGain.mapClamped(value));
+    if (highShelf != nullptr)
+        highShelf->setParams(highParams);
+}
+
+void ToneEngine::setHarmonics(const float& value)
+{
+    lowParams[Dsp::paramFrequency] = static_cast<double>(harmonicsToLowCentre.mapClamped(value));
+    if (lowShelf != nullptr)
+        lowShelf->setParams(lowParams);
+    highParams[Dsp::paramFrequency] = static_cast<double>(harmonicsToHighCentre.mapClamped(value));
+    if (highShelf != nullptr)
+        highShelf->setParams(highParams);
+    midParams[Dsp::paramGainDb] = static_cast<double>(harmonicsToMidGain.mapClamped(value));
+    if (midShelf != nullptr)
+        midShelf->setParams(midParams);
+    wetMix = harmonicsToWetMix.mapClamped(value);
+}
+
+void ToneEngine::process(juce::AudioSampleBuffer& io)
+{
+    if (io.getNumChannels() < 2)
+        return;
+    const int n = io.getNumSamples();
+    if (buffer.getNumSamples() != n || buffer.getNumChannels() != 2)
+        resizeOwnBuffer(n);
+    if (n == 0)
+        return;
+
+    buffer.copyFrom(0, 0, io, 0, 0, n);
+    buffer.copyFrom(1, 0, io, 1, 0, n);
+
+    float* const* own = buffer.getArrayOfWritePointers();
+    if (lowShelf != nullptr)
+        lowShelf->process(n, own);
+    if (midShelf != nullptr)
+        midShelf->process(n, own);
+    if (highShelf != nullptr)
+        highShelf->process(n, own);
+
+    const float w = wetMix;
+    const float dry = 1.0f - w;
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* const wet = own[c];
+        float* const out = io.getWritePointer(c);
+        for (int i = 0; i < n; ++i)
+            out[i] = w * wet[i] + dry * out[i];
+    }
+}
+
+void ToneEngine::resizeOwnBuffer(int numSamples)
+{
+    // Reuses the allocation whenever it is large enough, so a block no longer than the
+    // prepared one never allocates on the audio thread.
+    buffer.setSize(2, numSamples, false, false, true);
+}

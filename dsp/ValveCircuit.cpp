@@ -1,0 +1,220 @@
+#include "ValveCircuit.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int programTable[2][ValveCircuit::numParameters] = {
+    // 5 "triode"
+    { 0, 44, 64, 80, 10, 0, 5020, 55, 1, 0, 112, 0, 50 },
+    // 6 "pentode"
+    { 0, 34, 64, 60, 30, 0, 14020, 42, 1, 0, 112, 0, 25 },
+};
+
+constexpr float circuitHarmonics[ValveCircuit::numHarmonics] = { 1.0f, 0.0f, -1.0f, 0.0f, 1.0f,
+                                                                  0.0f, -1.0f, 0.0f, 1.0f, 0.0f };
+} // namespace
+
+void ValveCircuit::setSampleRate(double rate)
+{
+    sampleRate = static_cast<float>(rate);
+    const auto rateForFilters = static_cast<double>(sampleRate);
+    lowPassLeft.setSampleRate(rateForFilters);
+    lowPassRight.setSampleRate(rateForFilters);
+    highPassLeft.setSampleRate(rateForFilters);
+    highPassRight.setSampleRate(rateForFilters);
+    enhancer.setSampleRate(rateForFilters);
+}
+
+void ValveCircuit::setBlockSize(int length)
+{
+    blockSize = length;
+    lowPassLeft.setBlockSize(length);
+    lowPassRight.setBlockSize(length);
+    highPassLeft.setBlockSize(length);
+    highPassRight.setBlockSize(length);
+    enhancer.setBlockSize(length);
+}
+
+void ValveCircuit::setNumSamples(double count)
+{
+    lowPassLeft.setNumSamples(count);
+    lowPassRight.setNumSamples(count);
+    highPassLeft.setNumSamples(count);
+    highPassRight.setNumSamples(count);
+    enhancer.setNumSamples(count);
+}
+
+void ValveCircuit::activate() noexcept
+{
+    reset();
+    prepared = true;
+}
+
+void ValveCircuit::prepare()
+{
+    lowPassLeft.prepare(OrkelundDSP::AnalogFilter::lowPass, 22000.0f, 1.0f);
+    lowPassRight.prepare(OrkelundDSP::AnalogFilter::lowPass, 22000.0f, 1.0f);
+    highPassLeft.prepare(OrkelundDSP::AnalogFilter::highPass, 20.0f, 1.0f);
+    highPassRight.prepare(OrkelundDSP::AnalogFilter::highPass, 20.0f, 1.0f);
+
+    dcCoefficient = 1.0f - 40.0f / sampleRate;
+
+    for (int k = 0; k < numHarmonics; ++k)
+        harmonics[static_cast<std::size_t>(k)] = circuitHarmonics[k];
+    enhancer.prepare(harmonics.data(), 20.0f, 20000.0f, 1.0f);
+
+    setProgram(program);
+    updateTubeConstants();
+    reset();
+}
+
+void ValveCircuit::setParameter(int index, int value)
+{
+    if (index < 0 || index >= numParameters)
+        return;
+
+    parameters[static_cast<std::size_t>(index)] = value;
+
+    switch (index)
+    {
+        case clearIndex:
+            if (value == 0)
+                reset();
+            break;
+        case driveIndex:
+            distortion = static_cast<float>(value) / 127.0f * 5.0f + 0.5f;
+            break;
+        case lowPassIndex:
+            lowPassLeft.setFrequency(static_cast<float>(value));
+            lowPassRight.setFrequency(static_cast<float>(value));
+            break;
+        case highPassIndex:
+            highPassLeft.setFrequency(static_cast<float>(value));
+            highPassRight.setFrequency(static_cast<float>(value));
+            break;
+        case biasIndex:
+            workPoint = static_cast<float>(value) / 127.0f - 1.0f;
+            break;
+        case enhancerIndex:
+            enhancer.setHighPass(static_cast<float>((100 - value) * 5));
+            enhancer.setMix(static_cast<float>(value) * 0.01f);
+            break;
+        default:
+            break;
+    }
+}
+
+int ValveCircuit::getParameter(int index) const noexcept
+{
+    if (index < 0 || index >= numParameters)
+        return 0;
+    return parameters[static_cast<std::size_t>(index)];
+}
+
+void ValveCircuit::setProgram(int programNumber)
+{
+    if (programNumber != triodeProgram && programNumber != pentodeProgram)
+        return;
+
+    const auto& row = programTable[programNumber - triodeProgram];
+    for (int index = 0; index < numParameters; ++index)
+        setParameter(index, row[index]);
+
+    // A live program switch must sound like the same program freshly prepared, so the tube
+    // constants follow the program's own levels here too, before any drive or bias is re-applied.
+    updateTubeConstants();
+
+    program = programNumber;
+    reset();
+}
+
+void ValveCircuit::reset() noexcept
+{
+    lowPassLeft.reset();
+    lowPassRight.reset();
+    highPassLeft.reset();
+    highPassRight.reset();
+    dcOutLeft = 0.0f;
+    dcOutRight = 0.0f;
+    dcInLeft = 0.0f;
+    dcInRight = 0.0f;
+}
+
+void ValveCircuit::updateTubeConstants() noexcept
+{
+    const float e = std::pow(2.0f, workPoint * distortion * 1.442695f);
+    zeroOffset = static_cast<float>(1.0 / static_cast<double>(1.0f - e)) * workPoint;
+    valueAtWorkPoint = 1.0f / distortion;
+    inputGain = std::pow(4.0f, static_cast<float>(parameters[driveIndex] - 32) / 127.0f);
+}
+
+float ValveCircuit::tubeCurve(float x) const noexcept
+{
+    float y;
+    if (x == workPoint)
+    {
+        y = valueAtWorkPoint;
+    }
+    else
+    {
+        const float u = x - workPoint;
+        const float e = std::pow(2.0f, u * distortion * -1.442695f);
+        const float d = 1.0f - e;
+        y = d == 0.0f ? valueAtWorkPoint : u / d;
+    }
+    return y + zeroOffset;
+}
+
+void ValveCircuit::runTubeAndDcBlocker(float* samples, int count, float& dcOut, float& dcIn) const noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float y = tubeCurve(samples[i]);
+        const float out = dcOut * dcCoefficient + y - dcIn;
+        dcIn = y;
+        dcOut = out;
+        samples[i] = out;
+    }
+}
+
+void ValveCircuit::process(juce::AudioSampleBuffer& buffer)
+{
+    const int n = buffer.getNumSamples();
+    if (n != blockSize)
+    {
+        setNumSamples(static_cast<double>(n));
+        setBlockSize(n);
+    }
+
+    if (! prepared || n <= 0 || buffer.getNumChannels() < 2)
+        return;
+
+    float* left = buffer.getWritePointer(0);
+    float* right = buffer.getWritePointer(1);
+
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = inputGain * left[i];
+        right[i] = inputGain * right[i];
+    }
+
+    enhancer.process(left, right);
+
+    // No lower limit: the curve saturates negative inputs by itself.
+    for (int i = 0; i < n; ++i)
+    {
+        if (left[i] > 2.0f)
+            left[i] = 2.0f;
+        if (right[i] > 2.0f)
+            right[i] = 2.0f;
+    }
+
+    runTubeAndDcBlocker(left, n, dcOutLeft, dcInLeft);
+    runTubeAndDcBlocker(right, n, dcOutRight, dcInRight);
+
+    lowPassLeft.processBlock(left);
+    highPassLeft.processBlock(left);
+    lowPassRight.processBlock(right);
+    highPassRight.processBlock(right);
+}

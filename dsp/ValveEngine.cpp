@@ -1,0 +1,167 @@
+#include "ValveEngine.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float clipLevel = 3.0f;
+constexpr double initialSampleRate = 44100.0;
+constexpr int initialBlockSize = 32;
+constexpr double stageGainRampSeconds = 0.01;
+
+float dbToGain(float db) noexcept
+{
+    return std::pow(10.0f, db * 0.05f);
+}
+} // namespace
+
+ValveEngine::ValveEngine()
+    : buffer(2, 128),
+      driveAndBias{ 0.0f, 0.0f },
+      inputStageGain(0.01f),
+      outputStageGain(0.01f)
+{
+    // Never reset again: the stage-gain ramps keep 441 steps at every rate.
+    inputStageGain.reset(initialSampleRate, stageGainRampSeconds);
+    outputStageGain.reset(initialSampleRate, stageGainRampSeconds);
+
+    driveToLevel.setRanges(0.0f, 1.0f, 80.0f, 100.0f);
+    biasToLevel.setRanges(0.0f, 1.0f, 70.0f, 112.0f);
+    driveToInputDb.setRanges(0.0f, 1.0f, 1.0f, 12.0f);
+    driveToOutputDb.setRanges(0.0f, 1.0f, 1.0f, 12.0f);
+
+    mixCurveSegments[0].setRanges(0.0f, 0.25f, 0.05f, 0.15f);
+    mixCurveSegments[1].setRanges(0.25f, 0.5f, 0.16f, 0.29f);
+    mixCurveSegments[2].setRanges(0.5f, 0.7f, 0.30f, 0.49f);
+    mixCurveSegments[3].setRanges(0.7f, 0.9f, 0.50f, 0.69f);
+    mixCurveSegments[4].setRanges(0.9f, 1.0f, 0.70f, 1.00f);
+
+    circuit.setProgram(ValveCircuit::pentodeProgram);
+    reapplyDriveAndBias();
+
+    clipper.setLevel(clipLevel);
+
+    circuit.activate();
+    circuit.setSampleRate(initialSampleRate);
+    circuit.setBlockSize(initialBlockSize);
+    circuit.setNumSamples(static_cast<double>(initialBlockSize));
+    circuit.prepare();
+}
+
+void ValveEngine::prepare(double sampleRate, double blockSize)
+{
+    circuit.activate();
+    circuit.setSampleRate(sampleRate);
+
+    const int n = static_cast<int>(blockSize);
+    circuit.setBlockSize(n);
+    circuit.setNumSamples(blockSize);
+    circuit.prepare();
+
+    if (buffer.getNumSamples() != n || buffer.getNumChannels() != 2)
+        buffer.setSize(2, n);
+
+    // The circuit's prepare re-applies its program, which overwrites the drive and bias
+    // levels; without this every prepareToPlay would change the sound until a knob moved.
+    reapplyDriveAndBias();
+}
+
+void ValveEngine::setDrive(float value) noexcept
+{
+    if (value == driveAndBias[driveIndex])
+        return;
+    driveAndBias[driveIndex] = value;
+    applyDrive();
+}
+
+void ValveEngine::setBias(float value) noexcept
+{
+    if (value == driveAndBias[biasIndex])
+        return;
+    driveAndBias[biasIndex] = value;
+    applyBias();
+}
+
+void ValveEngine::reapplyDriveAndBias() noexcept
+{
+    applyBias();
+    applyDrive();
+}
+
+void ValveEngine::applyDrive() noexcept
+{
+    const float d = driveAndBias[driveIndex];
+    circuit.setParameter(ValveCircuit::driveIndex, static_cast<int>(driveToLevel.mapClamped(d)));
+    inputStageGain.setValue(dbToGain(driveToInputDb.mapClamped(d)));
+    outputStageGain.setValue(dbToGain(driveToOutputDb.mapClamped(d)));
+}
+
+void ValveEngine::applyBias() noexcept
+{
+    const float b = driveAndBias[biasIndex];
+    circuit.setParameter(ValveCircuit::biasIndex, static_cast<int>(biasToLevel.mapClamped(b)));
+}
+
+float ValveEngine::mixCurve(float x) const noexcept
+{
+    // Each piece starts 0.01 above where the previous one ends. NaN fails every test.
+    int segment = -1;
+    if (x < 0.25f)
+        segment = 0;
+    else if (x < 0.5f)
+        segment = 1;
+    else if (x < 0.7f)
+        segment = 2;
+    else if (x < 0.9f)
+        segment = 3;
+    else if (x >= 0.9f)
+        segment = 4;
+
+    return segment < 0 ? 0.0f : mixCurveSegments[segment].mapClamped(x);
+}
+
+void ValveEngine::process(juce::AudioSampleBuffer& hostBuffer)
+{
+    const int n = hostBuffer.getNumSamples();
+
+    // Shrinking keeps the allocation, so blocks up to the prepared length never allocate.
+    if (buffer.getNumSamples() != n)
+        buffer.setSize(2, n, false, false, true);
+
+    buffer.copyFrom(0, 0, hostBuffer, 0, 0, n);
+    buffer.copyFrom(1, 0, hostBuffer, 1, 0, n);
+
+    float* const ownLeft = buffer.getWritePointer(0);
+    float* const ownRight = buffer.getWritePointer(1);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = inputStageGain.getNextValue();
+        ownLeft[i] = ownLeft[i] * g;
+        ownRight[i] = ownRight[i] * g;
+    }
+
+    clipper.processBlock(buffer);
+    circuit.process(buffer);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = outputStageGain.getNextValue();
+        ownLeft[i] = ownLeft[i] * g;
+        ownRight[i] = ownRight[i] * g;
+    }
+
+    clipper.processBlock(buffer);
+
+    const float drive = driveAndBias[driveIndex];
+    const float wet = mixCurve(drive);
+    const float dry = mixCurve(1.0f - drive);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* const own = buffer.getReadPointer(c);
+        float* const out = hostBuffer.getWritePointer(c);
+        for (int i = 0; i < n; ++i)
+            out[i] = wet * own[i] + dry * out[i];
+    }
+}

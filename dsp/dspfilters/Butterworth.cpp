@@ -1,0 +1,169 @@
+// Our own implementation of the Dsp filter-kit interface the tone engine uses: the
+// Butterworth band-shelf design.
+
+#include "Butterworth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace Dsp
+{
+namespace Butterworth
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double ln10 = 2.30258509299404568402;
+
+using Complex = std::complex<double>;
+
+// Bilinear transform with prewarped frequencies: s = (z - 1) / (z + 1).
+Complex toZ(Complex s) noexcept
+{
+    return (1.0 + s) / (1.0 - s);
+}
+
+// The two roots of s^2 - r B s + w0^2, which the band-pass transform makes of a prototype
+// root r.
+void bandPassRoots(Complex r, double centreSquared, double bandwidth, Complex out[2]) noexcept
+{
+    const Complex rb = r * bandwidth;
+    const Complex d = std::sqrt(rb * rb - 4.0 * centreSquared);
+    out[0] = 0.5 * (rb + d);
+    out[1] = 0.5 * (rb - d);
+}
+
+// A section from its two zeros and two poles (each pair conjugate or both real), scaled to
+// unity gain at DC; the whole shelf has unity gain there, so every section may.
+Biquad section(Complex z0, Complex z1, Complex p0, Complex p1) noexcept
+{
+    Biquad s;
+    s.a1 = -(p0 + p1).real();
+    s.a2 = (p0 * p1).real();
+    const double nb1 = -(z0 + z1).real();
+    const double nb2 = (z0 * z1).real();
+    // (1 - p0)(1 - p1) over (1 - z0)(1 - z1), from the roots to avoid cancellation near DC.
+    const double scale = ((1.0 - p0) * (1.0 - p1)).real() / ((1.0 - z0) * (1.0 - z1)).real();
+    s.b0 = scale;
+    s.b1 = scale * nb1;
+    s.b2 = scale * nb2;
+    return s;
+}
+
+Biquad passThrough() noexcept
+{
+    return Biquad{};
+}
+
+// Order 1 in closed form: (s + rz)/(s + rp) becomes (s^2 + rz B s + w0^2)/(s^2 + rp B s + w0^2),
+// then the bilinear transform; equal to the general design for one section.
+Biquad firstOrder(const BandShelfCache& c) noexcept
+{
+    const double w2 = c.centreSquared;
+    const double zb = c.zeroRadius * c.bandwidth;
+    const double pb = c.poleRadius * c.bandwidth;
+    const double inverseA0 = 1.0 / (1.0 + pb + w2);
+    Biquad s;
+    s.b0 = (1.0 + zb + w2) * inverseA0;
+    s.b1 = (2.0 * (w2 - 1.0)) * inverseA0;
+    s.b2 = (1.0 - zb + w2) * inverseA0;
+    s.a1 = s.b1;
+    s.a2 = (1.0 - pb + w2) * inverseA0;
+    return s;
+}
+
+int higherOrder(const BandShelfCache& c, Biquad* stages) noexcept
+{
+    const int order = c.order;
+    int n = 0;
+    // Each complex prototype root and its conjugate give two conjugate pairs of band-pass
+    // roots, one section each.
+    for (int k = 0; k < order / 2; ++k)
+    {
+        const double angle = pi * 0.5 + pi * (2.0 * k + 1.0) / (2.0 * order);
+        const Complex u = std::polar(1.0, angle);
+        Complex zeros[2], poles[2];
+        bandPassRoots(c.zeroRadius * u, c.centreSquared, c.bandwidth, zeros);
+        bandPassRoots(c.poleRadius * u, c.centreSquared, c.bandwidth, poles);
+        for (int b = 0; b < 2; ++b)
+        {
+            const Complex z = toZ(zeros[b]);
+            const Complex p = toZ(poles[b]);
+            stages[n++] = section(z, std::conj(z), p, std::conj(p));
+        }
+    }
+    // An odd order has the real root -1, whose two band-pass roots make one section.
+    if (order % 2 != 0)
+    {
+        Complex zeros[2], poles[2];
+        bandPassRoots(Complex(-c.zeroRadius, 0.0), c.centreSquared, c.bandwidth, zeros);
+        bandPassRoots(Complex(-c.poleRadius, 0.0), c.centreSquared, c.bandwidth, poles);
+        stages[n++] = section(toZ(zeros[0]), toZ(zeros[1]), toZ(poles[0]), toZ(poles[1]));
+    }
+    return n;
+}
+} // namespace
+
+BandEdges bandShelfEdges(double sampleRate, double centreHz, double bandwidthHz) noexcept
+{
+    const double nyquist = sampleRate * 0.5;
+    const double lowest = nyquist * edgeMargin;
+    const double highest = nyquist * (1.0 - edgeMargin);
+    const double half = bandwidthHz * 0.5;
+    return { std::clamp(centreHz - half, lowest, highest), std::clamp(centreHz + half, lowest, highest) };
+}
+
+int designBandShelf(const Params& params, int maxOrder, Biquad* stages, BandShelfCache& cache) noexcept
+{
+    const double sampleRate = params[paramSampleRate];
+    const double order = params[paramOrder];
+    const double centre = params[paramFrequency];
+    const double bandwidth = params[paramBandwidthHz];
+    const double gainDb = params[paramGainDb];
+    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate) || !std::isfinite(order) || !std::isfinite(centre)
+        || !std::isfinite(bandwidth) || !std::isfinite(gainDb))
+    {
+        stages[0] = passThrough();
+        return 1;
+    }
+
+    const BandEdges edges = bandShelfEdges(sampleRate, centre, bandwidth);
+    if (!(edges.high > edges.low))
+    {
+        stages[0] = passThrough();
+        return 1;
+    }
+
+    if (sampleRate != cache.sampleRate || edges.low != cache.lowEdge || edges.high != cache.highEdge)
+    {
+        const double w1 = std::tan(pi * edges.low / sampleRate);
+        const double w2 = std::tan(pi * edges.high / sampleRate);
+        cache.sampleRate = sampleRate;
+        cache.lowEdge = edges.low;
+        cache.highEdge = edges.high;
+        cache.centreSquared = w1 * w2;
+        cache.bandwidth = w2 - w1;
+    }
+
+    const int n = std::clamp(static_cast<int>(std::lround(std::clamp(order, 1.0, static_cast<double>(maxOrder)))), 1,
+                             maxOrder);
+    if (gainDb != cache.gainDb || n != cache.order)
+    {
+        // The prototype's zeros and poles lie on Butterworth circles of radius g^(1/2N) and
+        // g^(-1/2N), g the linear gain: g at DC, 1 at infinity, sqrt(g) at the edge.
+        cache.gainDb = gainDb;
+        cache.order = n;
+        cache.zeroRadius = std::exp(gainDb * ln10 / (40.0 * n));
+        cache.poleRadius = 1.0 / cache.zeroRadius;
+    }
+
+    if (n == 1)
+    {
+        stages[0] = firstOrder(cache);
+        return 1;
+    }
+    return higherOrder(cache, stages);
+}
+} // namespace Butterworth
+} // namespace Dsp

@@ -1,0 +1,107 @@
+#pragma once
+
+// Our own implementation of the Dsp filter-kit interface the tone engine uses: a filter whose
+// parameter changes glide over a fixed number of samples.
+
+#include "Filter.h"
+#include "Params.h"
+
+#include <array>
+
+namespace Dsp
+{
+// DesignClass (e.g. Butterworth::Design::BandShelf<N>) over Channels channels, each with
+// StateType (e.g. DirectFormI) per section. The first setParams is in force at once; each
+// later one glides every parameter linearly from the values reached to the new ones over
+// transitionSamples processed samples, redesigning at each sample; the last sample of the
+// glide uses the new parameters exactly. A call during a glide starts a new one from where
+// it stands.
+template <class DesignClass, int Channels, class StateType>
+class SmoothedFilterDesign : public Filter
+{
+public:
+    explicit SmoothedFilterDesign(int transitionSamples) noexcept : transitionLength(transitionSamples) {}
+
+    void setParams(const Params& params) noexcept override
+    {
+        if (!hasParams || transitionLength <= 0)
+        {
+            hasParams = true;
+            current = target = params;
+            remaining = 0;
+            design.setParams(current);
+            return;
+        }
+        // A glide to the values in force would change nothing.
+        if (remaining == 0 && params == current)
+            return;
+        start = current;
+        target = params;
+        remaining = transitionLength;
+    }
+
+    const Params& getParams() const noexcept override { return current; }
+
+    void process(int numSamples, float* const* channels) noexcept override
+    {
+        if (numSamples <= 0 || channels == nullptr)
+            return;
+        int i = 0;
+        for (; remaining > 0 && i < numSamples; ++i)
+        {
+            advanceGlide();
+            for (int c = 0; c < Channels; ++c)
+                channels[c][i] = processSample(c, channels[c][i]);
+        }
+        // Channels side by side, so that their independent recursions overlap.
+        for (int j = i; j < numSamples; ++j)
+            for (int c = 0; c < Channels; ++c)
+                channels[c][j] = processSample(c, channels[c][j]);
+    }
+
+    void reset() noexcept override
+    {
+        for (auto& channel : states)
+            for (auto& state : channel)
+                state.reset();
+    }
+
+    const DesignClass& getDesign() const noexcept { return design; }
+    // Samples still to process before the target is in force; 0 when no glide runs.
+    int getRemainingGlideSamples() const noexcept { return remaining; }
+
+private:
+    void advanceGlide() noexcept
+    {
+        --remaining;
+        if (remaining == 0)
+        {
+            current = target;
+        }
+        else
+        {
+            const double t = static_cast<double>(transitionLength - remaining) / static_cast<double>(transitionLength);
+            for (int p = 0; p < Params::maxParameters; ++p)
+                current[p] = start[p] + (target[p] - start[p]) * t;
+        }
+        design.setParams(current);
+    }
+
+    float processSample(int channel, float x) noexcept
+    {
+        double v = static_cast<double>(x);
+        auto& channelStates = states[channel];
+        const int n = design.getNumStages();
+        for (int s = 0; s < n; ++s)
+            v = channelStates[s].process(v, design.getStage(s));
+        return static_cast<float>(v);
+    }
+
+    DesignClass design;
+    std::array<std::array<StateType, DesignClass::maxStages>, Channels> states{};
+    Params current, start, target;
+    int transitionLength;
+    int remaining = 0;
+    bool hasParams = false;
+};
+} // namespace Dsp

@@ -1,0 +1,43 @@
+# Shared by the run and test scripts: Debian packages and the build folder.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+JOBS="$(nproc)"
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs the Debian packages given, after one apt-get update, when any is missing.
+install_packages() {
+    local missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    done
+    if [ "${#missing[@]}" -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+    fi
+}
+
+BUILD_PACKAGES=(
+    build-essential cmake pkg-config
+    juce-modules-source juce-tools fst-dev lv2-dev
+    libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
+    libxinerama-dev libxcursor-dev libgl-dev
+    libgtest-dev libbenchmark-dev
+)
+
+# Configures and builds into a folder; the LV2 build step runs the plug-in, so it gets a
+# home of its own inside the build folder.
+configure_and_build() {
+    local build_dir="$1"
+    shift
+    local targets=()
+    while [ "$#" -gt 0 ] && [ "$1" != "--" ]; do targets+=(--target "$1"); shift; done
+    [ "$#" -gt 0 ] && shift
+    cmake -S "$ROOT" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+    mkdir -p "$build_dir/home"
+    HOME="$build_dir/home" cmake --build "$build_dir" -j "$JOBS" "${targets[@]}"
+}

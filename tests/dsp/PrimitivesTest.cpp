@@ -1,0 +1,218 @@
+#include <Clipper.h>
+#include <LevelMeter.h>
+#include <LinearSmoother.h>
+#include <Resistor.h>
+#include <ValueMapper.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+LinearSmoother makeOwnerSmoother()
+{
+    LinearSmoother s(0.01f);
+    s.reset(44100.0, 0.01);
+    return s;
+}
+} // namespace
+
+TEST(LinearSmoother, RampsInStepsToTargetThenHoldsItExactly)
+{
+    auto s = makeOwnerSmoother();
+    ASSERT_EQ(s.getStepsToTarget(), 441);
+    s.setValue(1.0f);
+    float last = 0.0f;
+    for (int i = 0; i < 441; ++i)
+    {
+        const float v = s.getNextValue();
+        EXPECT_GT(v, last);
+        last = v;
+    }
+    EXPECT_NEAR(last, 1.0f, 1e-5f);
+    EXPECT_EQ(s.getNextValue(), 1.0f);
+    EXPECT_FALSE(s.isRamping());
+}
+
+TEST(LinearSmoother, SameTargetContinuesAndNewTargetRestarts)
+{
+    auto s = makeOwnerSmoother();
+    s.setValue(1.0f);
+    for (int i = 0; i < 100; ++i)
+        s.getNextValue();
+    const float atHundred = s.getCurrentValue();
+
+    s.setValue(1.0f); // unchanged: the running ramp goes on
+    float v = 0.0f;
+    for (int i = 0; i < 341; ++i)
+        v = s.getNextValue();
+    EXPECT_NEAR(v, 1.0f, 1e-5f);
+    EXPECT_EQ(s.getNextValue(), 1.0f);
+
+    auto t = makeOwnerSmoother();
+    t.setValue(1.0f);
+    for (int i = 0; i < 100; ++i)
+        t.getNextValue();
+    t.setValue(0.5f); // a new target: 441 steps from where it stands
+    const float expectedStep = (0.5f - atHundred) / 441.0f;
+    EXPECT_FLOAT_EQ(t.getNextValue(), atHundred + expectedStep);
+    for (int i = 0; i < 440; ++i)
+        t.getNextValue();
+    EXPECT_EQ(t.getNextValue(), 0.5f);
+}
+
+TEST(LinearSmoother, ZeroStepsJumpsAndRampDownNeverGoesNegative)
+{
+    LinearSmoother jump(0.01f);
+    jump.reset(44100.0, 0.0);
+    jump.setValue(0.7f);
+    EXPECT_EQ(jump.getCurrentValue(), 0.7f);
+    EXPECT_EQ(jump.getNextValue(), 0.7f);
+
+    LinearSmoother down(0.5f);
+    down.reset(44100.0, 0.01);
+    down.setValue(0.0f);
+    for (int i = 0; i < 500; ++i)
+        EXPECT_GE(down.getNextValue(), 0.0f);
+    EXPECT_EQ(down.getCurrentValue(), 0.0f);
+}
+
+TEST(LinearSmoother, ResetSetsStepsFromRateAndEndsRamp)
+{
+    auto s = makeOwnerSmoother();
+    s.setValue(1.0f);
+    s.getNextValue();
+    s.reset(48000.0, 0.01);
+    EXPECT_EQ(s.getStepsToTarget(), 480);
+    EXPECT_EQ(s.getCurrentValue(), 1.0f);
+    EXPECT_FALSE(s.isRamping());
+}
+
+TEST(ValueMapper, MapsAndClamps)
+{
+    ValueMapper m;
+    m.setRanges(0.0f, 1.0f, 80.0f, 100.0f);
+    EXPECT_FLOAT_EQ(m.mapClamped(0.5f), 90.0f);
+    EXPECT_FLOAT_EQ(m.mapClamped(1.7f), 100.0f);
+    EXPECT_FLOAT_EQ(m.mapClamped(-3.0f), 80.0f);
+    EXPECT_EQ(m.mapClamped(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    EXPECT_FLOAT_EQ(m.map(1.7f), 100.0f);
+    EXPECT_TRUE(std::isnan(m.map(std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST(Clipper, ClipsAndFlushesTinyValues)
+{
+    struct Case
+    {
+        float in;
+        float out;
+    };
+    const Case cases[] = {{1.7f, 1.5f},  {-2.0f, -1.5f}, {1e-9f, 0.0f},         {-1e-9f, 0.0f},
+                          {0.3f, 0.3f},  {1e-6f, 9.98377799987793e-07f},       {1e-40f, 0.0f},
+                          {1.5f, 1.5f}};
+    Clipper clipper;
+    clipper.setLevel(1.5f);
+    for (const auto& c : cases)
+    {
+        float x = c.in;
+        clipper.process(&x, 1);
+        EXPECT_EQ(x, c.out) << "input " << c.in;
+        EXPECT_FALSE(std::signbit(x) && x == 0.0f) << "zero must be +0 for input " << c.in;
+    }
+}
+
+TEST(Resistor, ClipsBothChannels)
+{
+    OrkelundDSP::Resistor resistor;
+    resistor.setLevel(3.0f);
+    juce::AudioBuffer<float> buffer(2, 3);
+    const float left[] = {4.0f, -5.0f, 1.0f};
+    const float right[] = {-4.0f, 2.0f, 3.5f};
+    buffer.copyFrom(0, 0, left, 3);
+    buffer.copyFrom(1, 0, right, 3);
+    OrkelundDSP::AnalogAudioProcessor& asBase = resistor;
+    asBase.processBlock(buffer);
+    EXPECT_EQ(buffer.getSample(0, 0), 3.0f);
+    EXPECT_EQ(buffer.getSample(0, 1), -3.0f);
+    EXPECT_EQ(buffer.getSample(0, 2), 1.0f);
+    EXPECT_EQ(buffer.getSample(1, 0), -3.0f);
+    EXPECT_EQ(buffer.getSample(1, 2), 3.0f);
+}
+
+TEST(LevelMeter, CoefficientsAt44100)
+{
+    struct Case
+    {
+        float ms;
+        float coefficient;
+    };
+    const Case cases[] = {{50.0f, 0.9979137f}, {20.0f, 0.9947923f}, {300.0f, 0.9996520f},
+                          {1000.0f, 0.9998956f}, {5000.0f, 0.9999791f}};
+    for (const auto& c : cases)
+    {
+        LevelMeter meter;
+        meter.setAttackTime(c.ms);
+        EXPECT_NEAR(meter.getAttackCoefficient(), c.coefficient, 1e-7f) << c.ms << " ms";
+    }
+}
+
+TEST(LevelMeter, RisesToNinetyNinePercentInItsTimeAndStopsAtCeiling)
+{
+    LevelMeter meter;
+    meter.setAttackTime(300.0f);
+    meter.setReleaseTime(300.0f);
+    juce::AudioBuffer<float> ones(2, 13230);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill(ones.getWritePointer(c), 1.0f, 13230);
+    meter.process(ones);
+    EXPECT_NEAR(meter.getLevel(0), 0.99f, 1e-5f);
+    EXPECT_NEAR(meter.getLevel(1), 0.99f, 1e-5f);
+
+    juce::AudioBuffer<float> loud(2, 100000);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill(loud.getWritePointer(c), 5.0f, 100000);
+    meter.process(loud);
+    EXPECT_EQ(meter.getLevel(0), 2.0f);
+    EXPECT_NEAR(meter.getLevelDb(0), 9.0206f, 1e-3f);
+}
+
+TEST(LevelMeter, DecibelReading)
+{
+    LevelMeter meter;
+    meter.setAttackTime(50.0f);
+    EXPECT_EQ(meter.getLevelDb(0), -97.0f);
+    EXPECT_EQ(meter.getLevelDb(2), -97.0f);
+    EXPECT_EQ(meter.getLevel(2), 0.0f);
+
+    juce::AudioBuffer<float> ones(2, 200000);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill(ones.getWritePointer(c), 1.0f, 200000);
+    meter.process(ones);
+    EXPECT_EQ(meter.getLevel(0), 1.0f);
+    EXPECT_FLOAT_EQ(meter.getLevelDb(0), 3.0f);
+}
+
+TEST(LevelMeter, NanSampleDoesNotStopTheMeter)
+{
+    LevelMeter meter;
+    meter.setAttackTime(50.0f);
+    meter.setReleaseTime(20.0f);
+    juce::AudioBuffer<float> block(2, 4);
+    block.clear();
+    block.setSample(0, 1, std::numeric_limits<float>::quiet_NaN());
+    meter.process(block);
+    EXPECT_EQ(meter.getLevel(0), 0.0f);
+
+    LevelMeter reference;
+    reference.setAttackTime(50.0f);
+    reference.setReleaseTime(20.0f);
+    juce::AudioBuffer<float> ones(2, 1000);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill(ones.getWritePointer(c), 0.5f, 1000);
+    meter.process(ones);
+    reference.process(ones);
+    EXPECT_EQ(meter.getLevel(0), reference.getLevel(0));
+}

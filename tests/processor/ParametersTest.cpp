@@ -1,0 +1,131 @@
+#include <BrasswickAudioProcessor.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+struct Expected
+{
+    const char* name;
+    const char* id;
+    float defaultValue;
+    const char* defaultText;
+};
+
+const Expected expectedParameters[] = {
+    {"Valve Drive", "ValveDrive", 0.0f, "0.0dB"}, {"Valve Bias", "ValveBias", 0.0f, "0.00"},
+    {"Valve Bypass", "ValveBypass", 0.0f, "off"}, {"Valve Mode", "ValveMode", 0.0f, "pentode"},
+    {"Bass", "Bass", 0.25f, "5.0dB"},             {"Treble", "Treble", 0.75f, "15.0dB"},
+    {"Harmonics", "Harmonics", 0.0f, "0.00"},     {"DSP Bypass", "DSPBypass", 0.0f, "off"},
+    {"Input Gain", "InputGain", 1.0f, "10.00"},   {"Ouput Gain", "OuputGain", 1.0f, "10.00"},
+};
+} // namespace
+
+TEST(Parameters, TenParametersWithNamesIdsDefaultsAndTexts)
+{
+    BrasswickAudioProcessor processor;
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ(parameters.size(), 10);
+    for (int i = 0; i < 10; ++i)
+    {
+        const auto& e = expectedParameters[i];
+        auto* p = dynamic_cast<FloatParameter*>(parameters[i]);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->getId(), i);
+        EXPECT_EQ(p->getParameterIndex(), i);
+        EXPECT_EQ(p->getName(4), juce::String(e.name)) << "names are never truncated";
+        EXPECT_EQ(p->getParameterID(), juce::String(e.id));
+        EXPECT_EQ(p->getDefaultValue(), e.defaultValue);
+        EXPECT_EQ(p->getValue(), e.defaultValue);
+        EXPECT_EQ(p->getText(p->getValue(), 1), juce::String(e.defaultText));
+        EXPECT_EQ(p->getNumSteps(), 1000);
+        EXPECT_EQ(p->getLabel(), juce::String());
+        EXPECT_TRUE(p->isAutomatable());
+    }
+}
+
+TEST(Parameters, DefaultsReachTheProcessorState)
+{
+    BrasswickAudioProcessor processor;
+    EXPECT_EQ(processor.getDriveSmoother().getTargetValue(), 0.0f);
+    EXPECT_EQ(processor.getInputGainSmoother().getTargetValue(), 1.0f);
+    EXPECT_FALSE(processor.isValveOn());
+    EXPECT_FALSE(processor.getDspBypass());
+    EXPECT_EQ(processor.getValveEngine().circuit.getProgram(), ValveCircuit::pentodeProgram);
+    EXPECT_FALSE(processor.isSuspended());
+}
+
+TEST(Parameters, NonFiniteValuesAreIgnoredAndOthersClamped)
+{
+    BrasswickAudioProcessor processor;
+    auto* drive = processor.valveDriveParam;
+    drive->setValue(0.3f);
+    drive->setValue(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(drive->getValue(), 0.3f);
+    drive->setValue(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(drive->getValue(), 0.3f);
+    drive->setValue(-1.0f);
+    EXPECT_EQ(drive->getValue(), 0.0f);
+    EXPECT_EQ(processor.getDriveSmoother().getTargetValue(), 0.0f);
+    drive->setValue(7.0f);
+    EXPECT_EQ(drive->getValue(), 1.0f);
+    EXPECT_EQ(processor.getDriveSmoother().getTargetValue(), 1.0f);
+}
+
+TEST(Parameters, GainsFollowThePowerLaw)
+{
+    BrasswickAudioProcessor processor;
+    processor.inputGainParam->setValue(0.5f);
+    EXPECT_NEAR(processor.getInputGainSmoother().getTargetValue(), 0.4352753f, 1e-7f);
+    processor.valveDriveParam->setValue(0.5f);
+    EXPECT_NEAR(processor.getDriveSmoother().getTargetValue(), 0.4352753f, 1e-7f);
+    processor.inputGainParam->setValue(0.0f);
+    EXPECT_EQ(processor.getInputGainSmoother().getTargetValue(), 0.0f);
+}
+
+TEST(Parameters, SwitchThresholds)
+{
+    BrasswickAudioProcessor processor;
+    processor.valveBypassParam->setValue(0.5f);
+    EXPECT_TRUE(processor.isValveOn());
+    processor.valveBypassParam->setValue(0.4999f);
+    EXPECT_FALSE(processor.isValveOn());
+    processor.dspBypassParam->setValue(0.5f);
+    EXPECT_TRUE(processor.getDspBypass());
+    processor.dspBypassParam->setValue(0.4999f);
+    EXPECT_FALSE(processor.getDspBypass());
+
+    processor.valveModeParam->setValue(0.5f);
+    EXPECT_EQ(processor.getValveEngine().circuit.getProgram(), ValveCircuit::triodeProgram);
+    processor.valveModeParam->setValue(0.4999f);
+    EXPECT_EQ(processor.getValveEngine().circuit.getProgram(), ValveCircuit::pentodeProgram);
+    EXPECT_FALSE(processor.isSuspended());
+}
+
+TEST(Parameters, ValveModeKeepsTheEnginesDriveAndBias)
+{
+    BrasswickAudioProcessor processor;
+    processor.prepareToPlay(44100.0, 256);
+    processor.valveDriveParam->setValue(1.0f);
+    processor.valveBiasParam->setValue(1.0f);
+    juce::AudioBuffer<float> block(2, 256);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 6; ++i)
+    {
+        block.clear();
+        processor.processBlock(block, midi);
+    }
+    processor.valveModeParam->setValue(1.0f);
+    const auto& circuit = processor.getValveEngine().circuit;
+    EXPECT_EQ(circuit.getParameter(ValveCircuit::driveIndex), 100);
+    EXPECT_EQ(circuit.getParameter(ValveCircuit::biasIndex), 112);
+    processor.valveBiasParam->setValue(0.5f);
+    for (int i = 0; i < 6; ++i)
+        processor.processBlock(block, midi);
+    processor.valveModeParam->setValue(0.0f);
+    EXPECT_EQ(circuit.getParameter(ValveCircuit::driveIndex), 100);
+    EXPECT_EQ(circuit.getParameter(ValveCircuit::biasIndex), 91);
+}
