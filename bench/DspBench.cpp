@@ -1,1 +1,150 @@
 #include <benchmark/benchmark.h>
+
+#include "AnalogFilter.h"
+#include "EnhancerDynamics.h"
+#include "HarmonicEnhancer.h"
+#include "ValveCircuit.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+// Time per stereo sample (one left and one right sample) at 48 kHz. Every iteration copies a
+// fresh block of the same seeded signal in first, so each run sees a realistic, non-silent input;
+// the copy is part of the measured time.
+namespace
+{
+constexpr double benchSampleRate = 48000.0;
+
+std::vector<float> benchSignal(std::uint32_t seed, int length)
+{
+    std::vector<float> out(static_cast<size_t>(length));
+    std::uint32_t s = seed;
+    for (auto& x : out)
+    {
+        s = s * 1664525u + 1013904223u;
+        x = (static_cast<float>(s >> 8) / 16777216.0f - 0.5f) * 1.4f;
+    }
+    return out;
+}
+
+// Time per stereo sample, printed with its unit (e.g. "per_stereo_sample=52.1ns").
+void reportPerStereoSample(benchmark::State& state, int blockLength)
+{
+    state.counters["per_stereo_sample"] = benchmark::Counter(
+        static_cast<double>(blockLength), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * blockLength);
+}
+
+void BM_EnhancerDynamics(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    EnhancerDynamics d;
+    d.setSampleRate(benchSampleRate);
+    d.setBlockSize(n);
+    d.setNumSamples(static_cast<double>(n));
+    d.initialise();
+    d.loadPreset();
+    const auto inL = benchSignal(1, n);
+    const auto inR = benchSignal(2, n);
+    std::vector<float> left(inL);
+    std::vector<float> right(inR);
+    for (auto _ : state)
+    {
+        std::copy(inL.begin(), inL.end(), left.begin());
+        std::copy(inR.begin(), inR.end(), right.begin());
+        d.process(left.data(), right.data());
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+        benchmark::ClobberMemory();
+    }
+    reportPerStereoSample(state, n);
+}
+
+// One low-pass section per channel, so two sections per stereo sample.
+void BM_AnalogFilterStereo(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    OrkelundDSP::AnalogFilter filters[2];
+    for (auto& f : filters)
+    {
+        f.setSampleRate(benchSampleRate);
+        f.setBlockSize(n);
+        f.setNumSamples(static_cast<double>(n));
+        f.prepare(OrkelundDSP::AnalogFilter::lowPass, 5020.0f, 1.0f);
+    }
+    const auto inL = benchSignal(3, n);
+    const auto inR = benchSignal(4, n);
+    std::vector<float> left(inL);
+    std::vector<float> right(inR);
+    for (auto _ : state)
+    {
+        std::copy(inL.begin(), inL.end(), left.begin());
+        std::copy(inR.begin(), inR.end(), right.begin());
+        filters[0].processBlock(left.data());
+        filters[1].processBlock(right.data());
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+        benchmark::ClobberMemory();
+    }
+    reportPerStereoSample(state, n);
+}
+
+void BM_HarmonicEnhancer(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const float harmonics[10] = { 1.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f };
+    HarmonicEnhancer e;
+    e.setSampleRate(benchSampleRate);
+    e.setBlockSize(n);
+    e.setNumSamples(static_cast<double>(n));
+    e.prepare(harmonics, 20.0f, 20000.0f, 1.0f);
+    e.setHighPass(250.0f);
+    e.setMix(0.5f);
+    const auto inL = benchSignal(5, n);
+    const auto inR = benchSignal(6, n);
+    std::vector<float> left(inL);
+    std::vector<float> right(inR);
+    for (auto _ : state)
+    {
+        std::copy(inL.begin(), inL.end(), left.begin());
+        std::copy(inR.begin(), inR.end(), right.begin());
+        e.process(left.data(), right.data());
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+        benchmark::ClobberMemory();
+    }
+    reportPerStereoSample(state, n);
+}
+
+// Arguments: block length, program (5 triode, 6 pentode).
+void BM_ValveCircuit(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    ValveCircuit c;
+    c.setProgram(static_cast<int>(state.range(1)));
+    c.activate();
+    c.setSampleRate(benchSampleRate);
+    c.setBlockSize(n);
+    c.setNumSamples(static_cast<double>(n));
+    c.prepare();
+    const auto inL = benchSignal(7, n);
+    const auto inR = benchSignal(8, n);
+    juce::AudioSampleBuffer buffer(2, n);
+    for (auto _ : state)
+    {
+        buffer.copyFrom(0, 0, inL.data(), n);
+        buffer.copyFrom(1, 0, inR.data(), n);
+        c.process(buffer);
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+        benchmark::DoNotOptimize(buffer.getReadPointer(1));
+        benchmark::ClobberMemory();
+    }
+    reportPerStereoSample(state, n);
+}
+} // namespace
+
+BENCHMARK(BM_EnhancerDynamics)->Arg(32)->Arg(256)->Arg(1024);
+BENCHMARK(BM_AnalogFilterStereo)->Arg(32)->Arg(256)->Arg(1024);
+BENCHMARK(BM_HarmonicEnhancer)->Arg(32)->Arg(256)->Arg(1024);
+BENCHMARK(BM_ValveCircuit)->ArgsProduct({ { 32, 256, 1024 }, { 5, 6 } });

@@ -1,5 +1,6 @@
 #include "ToneEngine.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace
@@ -37,7 +38,8 @@ ToneEngine::ToneEngine()
 
 void ToneEngine::prepare(const double& sampleRate, const double& blockSize)
 {
-    const int n = blockSize > 0.0 ? static_cast<int>(blockSize < static_cast<double>(INT_MAX) ? blockSize : INT_MAX) : 0;
+    // The block length truncated towards zero; none for a length below 1 (or NaN).
+    const int n = blockSize >= 1.0 ? static_cast<int>(std::min(blockSize, static_cast<double>(INT_MAX))) : 0;
     if (buffer.getNumSamples() != n || buffer.getNumChannels() != 2)
         resizeOwnBuffer(n);
 

@@ -1,6 +1,7 @@
 #include "ValveCircuit.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -166,16 +167,24 @@ float ValveCircuit::tubeCurve(float x) const noexcept
     return y + zeroOffset;
 }
 
-void ValveCircuit::runTubeAndDcBlocker(float* samples, int count, float& dcOut, float& dcIn) const noexcept
+void ValveCircuit::runTubeAndDcBlocker(float* samples, int count, float& dcOutMemory, float& dcInMemory) const noexcept
 {
+    float dcOut = dcOutMemory;
+    float dcIn = dcInMemory;
     for (int i = 0; i < count; ++i)
     {
         const float y = tubeCurve(samples[i]);
-        const float out = dcOut * dcCoefficient + y - dcIn;
+        float out = dcOut * dcCoefficient + y - dcIn;
+        // After a signal falls silent the pole's decay would otherwise stall on a subnormal
+        // value (the curve gives exactly 0 there), which every later sample pays for.
+        if (std::fabs(out) < std::numeric_limits<float>::min())
+            out = 0.0f;
         dcIn = y;
         dcOut = out;
         samples[i] = out;
     }
+    dcOutMemory = dcOut;
+    dcInMemory = dcIn;
 }
 
 void ValveCircuit::process(juce::AudioSampleBuffer& buffer)

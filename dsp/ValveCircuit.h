@@ -72,7 +72,7 @@ public:
 
 private:
     void updateTubeConstants() noexcept;
-    void runTubeAndDcBlocker(float* samples, int count, float& dcOut, float& dcIn) const noexcept;
+    void runTubeAndDcBlocker(float* samples, int count, float& dcOutMemory, float& dcInMemory) const noexcept;
 
     bool prepared = false;
     float sampleRate = 44100.0f;

@@ -146,8 +146,7 @@ int designBandShelf(const Params& params, int maxOrder, Biquad* stages, BandShel
         cache.bandwidth = w2 - w1;
     }
 
-    const int n = std::clamp(static_cast<int>(std::lround(std::clamp(order, 1.0, static_cast<double>(maxOrder)))), 1,
-                             maxOrder);
+    const int n = static_cast<int>(std::clamp(order, 1.0, static_cast<double>(maxOrder)) + 0.5); // nearest
     if (gainDb != cache.gainDb || n != cache.order)
     {
         // The prototype's zeros and poles lie on Butterworth circles of radius g^(1/2N) and

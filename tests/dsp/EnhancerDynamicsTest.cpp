@@ -103,8 +103,12 @@ TEST(EnhancerDynamics, GainFloorAndSoftKnee)
     const float top = d.getKneeTopDb();
     EXPECT_NEAR(top, -18.001998f, 1e-5);
     auto envelopeAt = [](float db) { return std::exp(db * 2.302585f / 20.0f); };
-    EXPECT_NEAR(d.gainFor(envelopeAt(-20.0f + 1e-3f)), d.getMakeupLin(), 1e-4);
-    EXPECT_NEAR(d.gainFor(envelopeAt(top - 1e-3f)), d.gainFor(envelopeAt(top + 1e-3f)), 1e-4);
+    EXPECT_NEAR(d.gainFor(envelopeAt(-20.0f + 1e-4f)), d.getMakeupLin(), 2e-5);
+    EXPECT_NEAR(d.gainFor(envelopeAt(top - 1e-4f)), d.gainFor(envelopeAt(top + 1e-4f)), 2e-5);
+    const float inside = d.gainFor(envelopeAt(-19.0f));
+    EXPECT_LT(inside, d.getMakeupLin());
+    d.setParameter(EnhancerDynamics::kneeIndex, 0);
+    EXPECT_GT(inside, d.gainFor(envelopeAt(-19.0f)));
 }
 
 TEST(EnhancerDynamics, AdaptiveCoefficientsNearFullScale)

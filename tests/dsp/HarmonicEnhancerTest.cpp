@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PolynomialCase{ "circuit",
                                       circuitAmplitudes,
                                       { 0.0, 5.0, 0.0, -40.0, 0.0, 112.0, 0.0, -128.0, 0.0, 51.2, 0.0 } }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(HarmonicEnhancer, ChebyshevConversionMatchesRecurrenceForEveryDegree)
 {
@@ -101,7 +101,8 @@ TEST(HarmonicEnhancer, FullScaleCosineBecomesItsHarmonics)
     }
 
     const auto circuit = makeEnhancer();
-    EXPECT_NEAR(circuit.shape(1.0f), 0.2f, 1e-5);
+    // Coefficients up to 128 cancel to 0.2 here, so float Horner keeps only about 1e-4.
+    EXPECT_NEAR(circuit.shape(1.0f), 0.2f, 1e-4);
     EXPECT_EQ(circuit.shape(0.0f), 0.0f);
 }
 

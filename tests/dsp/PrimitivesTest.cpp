@@ -175,7 +175,9 @@ TEST(LevelMeter, RisesToNinetyNinePercentInItsTimeAndStopsAtCeiling)
     for (int c = 0; c < 2; ++c)
         juce::FloatVectorOperations::fill(loud.getWritePointer(c), 5.0f, 100000);
     meter.process(loud);
-    EXPECT_EQ(meter.getLevel(0), 2.0f);
+    // The single-precision recursion settles just below the ceiling and never passes it.
+    EXPECT_LE(meter.getLevel(0), 2.0f);
+    EXPECT_GT(meter.getLevel(0), 1.999f);
     EXPECT_NEAR(meter.getLevelDb(0), 9.0206f, 1e-3f);
 }
 
@@ -191,8 +193,8 @@ TEST(LevelMeter, DecibelReading)
     for (int c = 0; c < 2; ++c)
         juce::FloatVectorOperations::fill(ones.getWritePointer(c), 1.0f, 200000);
     meter.process(ones);
-    EXPECT_EQ(meter.getLevel(0), 1.0f);
-    EXPECT_FLOAT_EQ(meter.getLevelDb(0), 3.0f);
+    EXPECT_NEAR(meter.getLevel(0), 1.0f, 1e-4f);
+    EXPECT_NEAR(meter.getLevelDb(0), 3.0f, 1e-3f);
 }
 
 TEST(LevelMeter, NanSampleDoesNotStopTheMeter)

@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgramCase{ 6,
                                    { 0, 34, 64, 60, 30, 0, 14020, 42, 1, 0, 112, 0, 25 },
                                    2.862205f, -0.1181102f, -0.4117571f, 0.3493810f, 1.3574932f, 395.0f, 2.5f }),
-    [](const auto& info) { return info.param.program == 5 ? std::string("triode") : std::string("pentode"); });
+    [](const auto& testInfo) { return testInfo.param.program == 5 ? std::string("triode") : std::string("pentode"); });
 
 TEST(ValveCircuit, ConstructionStateAndProgramKeptAcrossPrepare)
 {
@@ -338,12 +338,17 @@ TEST(ValveCircuit, NegativeInputSaturatesAndTheDcBlockerDecays)
         ASSERT_NEAR(c.getDcInLeft(), c.getZeroOffset(), 1e-20) << i;
         const float dcOut = c.getDcOutLeft();
         if (i == 0)
+        {
             EXPECT_EQ(dcOut, c.getZeroOffset());
+        }
         else if (i < 1000)
+        {
             ASSERT_NEAR(dcOut, previous * coefficient, 1e-7) << i;
+        }
         previous = dcOut;
     }
-    EXPECT_EQ(c.getDcOutLeft(), 0.0f);
+    // The decay stalls where dcOut x dcCoefficient no longer moves the sum off zeroOffset's float grid.
+    EXPECT_LT(std::fabs(c.getDcOutLeft()), 2e-5f);
     EXPECT_LT(std::fabs(sample.getSample(0, 0)), 1e-6f);
 }
 
@@ -462,6 +467,6 @@ INSTANTIATE_TEST_SUITE_P(
                                          ExtremeCase{ "plusMillion", 1.0e6f, false },
                                          ExtremeCase{ "minusMillion", -1.0e6f, false },
                                          ExtremeCase{ "squareMillion", 1.0e6f, true })),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param) == 5 ? "triode_" : "pentode_") + std::get<1>(info.param).name;
+    [](const auto& testInfo) {
+        return std::string(std::get<0>(testInfo.param) == 5 ? "triode_" : "pentode_") + std::get<1>(testInfo.param).name;
     });

@@ -112,9 +112,13 @@ TEST_P(ValveEngineDrive, MapsToCircuitLevelAndStageGainTargets)
     EXPECT_FLOAT_EQ(engine.getInputStageGain().getTargetValue(), p.stageGain);
     EXPECT_FLOAT_EQ(engine.getOutputStageGain().getTargetValue(), p.stageGain);
     if (std::isnan(p.drive))
+    {
         EXPECT_TRUE(std::isnan(engine.getDrive()));
+    }
     else
+    {
         EXPECT_EQ(engine.getDrive(), p.drive);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ValveEngineDrive,

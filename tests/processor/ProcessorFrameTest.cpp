@@ -53,11 +53,19 @@ TEST(ProcessorFrame, StartUpMuteThenFadeIn)
             for (int c = 0; c < 2; ++c)
                 juce::FloatVectorOperations::fill(block.getWritePointer(c), 0.5f, n);
             Render::processBlockLikeHost(p, block);
+            // The fade's gain grows by 1/n per sample in single precision, from 0.
+            const float increment = 1.0f / static_cast<float>(n);
+            float fadeGain = 0.0f;
             for (int i = 0; i < n; ++i)
             {
-                const float expected = b < 3 ? 0.0f : b == 3 ? 0.5f * (static_cast<float>(i) / static_cast<float>(n)) : 0.5f;
-                ASSERT_NEAR(block.getSample(0, i), expected, 1e-6f) << "block " << b << " sample " << i;
+                const float expected = b < 3 ? 0.0f : b == 3 ? 0.5f * fadeGain : 0.5f;
+                ASSERT_EQ(block.getSample(0, i), expected) << "block " << b << " sample " << i;
                 ASSERT_EQ(block.getSample(1, i), block.getSample(0, i));
+                fadeGain += increment;
+            }
+            if (b == 3)
+            {
+                EXPECT_NEAR(block.getSample(0, n - 1), 0.5f * static_cast<float>(n - 1) / static_cast<float>(n), 1e-5f);
             }
         }
     }
