@@ -1,6 +1,7 @@
 #include "AnalogFilter.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace OrkelundDSP
 {
@@ -224,5 +225,12 @@ void AnalogFilter::processBlock(float* samples)
         }
         crossfadePending = false;
     }
+}
+bool AnalogFilter::hasFiniteState() const noexcept
+{
+    for (const State* s : {&state, &snapshotState})
+        if (!std::isfinite(s->x1) || !std::isfinite(s->x2) || !std::isfinite(s->y1) || !std::isfinite(s->y2))
+            return false;
+    return true;
 }
 } // namespace OrkelundDSP

@@ -56,6 +56,8 @@ public:
     Coefficients getCoefficients() const noexcept { return current; }
     Coefficients getSnapshotCoefficients() const noexcept { return snapshot; }
     State getState() const noexcept { return state; }
+    // False once a NaN or infinity has reached the section's memories.
+    bool hasFiniteState() const noexcept;
     State getSnapshotState() const noexcept { return snapshotState; }
     std::size_t getScratchCapacity() const noexcept { return scratch.size(); }
 

@@ -1,6 +1,7 @@
 #include "EnhancerDynamics.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace
 {
@@ -262,4 +263,12 @@ void EnhancerDynamics::process(float* left, float* right) noexcept
                 right[i] = -0.999f;
         }
     }
+}
+
+bool EnhancerDynamics::hasFiniteState() const noexcept
+{
+    for (const float v : {envLeft, envRight, peakLeft, peakRight, gainLeft, gainRight, gainLeftPrev, gainRightPrev})
+        if (!std::isfinite(v))
+            return false;
+    return true;
 }

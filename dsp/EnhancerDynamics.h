@@ -49,6 +49,7 @@ public:
     float getAutoGainDb() const noexcept { return autoGainDb; }
     float getAutoGainLin() const noexcept { return autoGainLin; }
     float getEnvelopeLeft() const noexcept { return envLeft; }
+    bool hasFiniteState() const noexcept;
     float getEnvelopeRight() const noexcept { return envRight; }
     float getPeakLeft() const noexcept { return peakLeft; }
     float getPeakRight() const noexcept { return peakRight; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace
 {
@@ -178,4 +179,10 @@ void HarmonicEnhancer::process(float* left, float* right)
         left[i] = workLeft[ui] * mix + left[i];
         right[i] = workRight[ui] * mix + right[i];
     }
+}
+
+bool HarmonicEnhancer::hasFiniteState() const noexcept
+{
+    return highPassLeft.hasFiniteState() && highPassRight.hasFiniteState() && lowPassLeft.hasFiniteState()
+           && lowPassRight.hasFiniteState() && dynamics.hasFiniteState();
 }

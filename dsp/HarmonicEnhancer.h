@@ -46,6 +46,7 @@ public:
     const OrkelundDSP::AnalogFilter& getLowPassLeft() const noexcept { return lowPassLeft; }
     const OrkelundDSP::AnalogFilter& getLowPassRight() const noexcept { return lowPassRight; }
     const EnhancerDynamics& getDynamics() const noexcept { return dynamics; }
+    bool hasFiniteState() const noexcept;
 
 private:
     void growWorkBuffers(std::size_t length);

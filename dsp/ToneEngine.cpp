@@ -1,6 +1,7 @@
 #include "ToneEngine.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <climits>
 
 namespace
@@ -138,4 +139,14 @@ void ToneEngine::resizeOwnBuffer(int numSamples)
     // Reuses the allocation whenever it is large enough, so a block no longer than the
     // prepared one never allocates on the audio thread.
     buffer.setSize(2, numSamples, false, false, true);
+}
+
+bool ToneEngine::hasFiniteState() const noexcept
+{
+    for (const Dsp::Filter* filter : {static_cast<const Dsp::Filter*>(lowShelf.get()),
+                                      static_cast<const Dsp::Filter*>(midShelf.get()),
+                                      static_cast<const Dsp::Filter*>(highShelf.get())})
+        if (filter != nullptr && !filter->hasFiniteState())
+            return false;
+    return true;
 }

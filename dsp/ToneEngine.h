@@ -39,6 +39,7 @@ public:
     const LowMidShelf* getMidShelf() const noexcept { return midShelf.get(); }
     const HighShelf* getHighShelf() const noexcept { return highShelf.get(); }
     float getWetMix() const noexcept { return wetMix; }
+    bool hasFiniteState() const noexcept;
     const juce::AudioSampleBuffer& getOwnBuffer() const noexcept { return buffer; }
 
 private:

@@ -1,6 +1,7 @@
 #include "ValveCircuit.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace
@@ -140,6 +141,7 @@ void ValveCircuit::reset() noexcept
     dcOutRight = 0.0f;
     dcInLeft = 0.0f;
     dcInRight = 0.0f;
+    dcBlockerPrimed = false;
 }
 
 void ValveCircuit::updateTubeConstants() noexcept
@@ -219,6 +221,16 @@ void ValveCircuit::process(juce::AudioSampleBuffer& buffer)
             right[i] = 2.0f;
     }
 
+    if (! dcBlockerPrimed)
+    {
+        // A blocker restarted from empty memories would pass the curve's whole DC (and, after
+        // drive and bias move the curve off the constants, its offset at silence) as a thump
+        // that takes 25 ms to decay; starting from the first input removes it from the start.
+        dcInLeft = tubeCurve(left[0]);
+        dcInRight = tubeCurve(right[0]);
+        dcBlockerPrimed = true;
+    }
+
     runTubeAndDcBlocker(left, n, dcOutLeft, dcInLeft);
     runTubeAndDcBlocker(right, n, dcOutRight, dcInRight);
 
@@ -226,4 +238,13 @@ void ValveCircuit::process(juce::AudioSampleBuffer& buffer)
     highPassLeft.processBlock(left);
     lowPassRight.processBlock(right);
     highPassRight.processBlock(right);
+}
+
+bool ValveCircuit::hasFiniteState() const noexcept
+{
+    for (const float v : {dcOutLeft, dcOutRight, dcInLeft, dcInRight})
+        if (! std::isfinite(v))
+            return false;
+    return lowPassLeft.hasFiniteState() && lowPassRight.hasFiniteState() && highPassLeft.hasFiniteState()
+           && highPassRight.hasFiniteState() && enhancer.hasFiniteState();
 }

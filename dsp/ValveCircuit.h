@@ -66,6 +66,8 @@ public:
     const OrkelundDSP::AnalogFilter& getHighPassLeft() const noexcept { return highPassLeft; }
     const OrkelundDSP::AnalogFilter& getHighPassRight() const noexcept { return highPassRight; }
     const HarmonicEnhancer& getEnhancer() const noexcept { return enhancer; }
+    // False once a NaN or infinity has reached a filter, the DC blocker or the enhancer.
+    bool hasFiniteState() const noexcept;
 
     // The tube transfer curve with the current constants, before the DC blocker.
     float tubeCurve(float x) const noexcept;
@@ -84,6 +86,7 @@ private:
     float dcOutRight = 0.0f;
     float dcInLeft = 0.0f;
     float dcInRight = 0.0f;
+    bool dcBlockerPrimed = false; // false after a reset until the next processed sample
     float dcCoefficient = 1.0f - 40.0f / 44100.0f;
     std::array<float, numHarmonics> harmonics{};
     float zeroOffset = 0.0f;

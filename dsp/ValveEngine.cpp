@@ -17,6 +17,7 @@ float dbToGain(float db) noexcept
 
 ValveEngine::ValveEngine()
     : buffer(2, 128),
+      outgoingBuffer(2, 128),
       driveAndBias{ 0.0f, 0.0f },
       inputStageGain(0.01f),
       outputStageGain(0.01f)
@@ -60,6 +61,8 @@ void ValveEngine::prepare(double sampleRate, double blockSize)
 
     if (buffer.getNumSamples() != n || buffer.getNumChannels() != 2)
         buffer.setSize(2, n);
+    outgoingBuffer.setSize(2, n);
+    programCrossfadeRemaining = 0;
 
     // The circuit's prepare re-applies its program, which overwrites the drive and bias
     // levels; without this every prepareToPlay would change the sound until a knob moved.
@@ -86,6 +89,14 @@ void ValveEngine::reapplyDriveAndBias() noexcept
 {
     applyBias();
     applyDrive();
+}
+
+void ValveEngine::changeProgram(int program)
+{
+    outgoingCircuit = circuit;
+    circuit.setProgram(program);
+    reapplyDriveAndBias();
+    programCrossfadeRemaining = programCrossfadeLength;
 }
 
 void ValveEngine::applyDrive() noexcept
@@ -142,7 +153,21 @@ void ValveEngine::process(juce::AudioSampleBuffer& hostBuffer)
     }
 
     clipper.processBlock(buffer);
-    circuit.process(buffer);
+
+    if (programCrossfadeRemaining > 0)
+    {
+        if (outgoingBuffer.getNumSamples() != n)
+            outgoingBuffer.setSize(2, n, false, false, true);
+        outgoingBuffer.copyFrom(0, 0, buffer, 0, 0, n);
+        outgoingBuffer.copyFrom(1, 0, buffer, 1, 0, n);
+        outgoingCircuit.process(outgoingBuffer);
+        circuit.process(buffer);
+        crossfadeFromOutgoing(n);
+    }
+    else
+    {
+        circuit.process(buffer);
+    }
 
     for (int i = 0; i < n; ++i)
     {
@@ -164,4 +189,21 @@ void ValveEngine::process(juce::AudioSampleBuffer& hostBuffer)
         for (int i = 0; i < n; ++i)
             out[i] = wet * own[i] + dry * out[i];
     }
+}
+
+void ValveEngine::crossfadeFromOutgoing(int n) noexcept
+{
+    const float step = 1.0f / static_cast<float>(programCrossfadeLength);
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* const outgoing = outgoingBuffer.getReadPointer(c);
+        float* const incoming = buffer.getWritePointer(c);
+        int remaining = programCrossfadeRemaining;
+        for (int i = 0; i < n && remaining > 0; ++i, --remaining)
+        {
+            const float t = static_cast<float>(programCrossfadeLength - remaining + 1) * step;
+            incoming[i] = outgoing[i] + (incoming[i] - outgoing[i]) * t;
+        }
+    }
+    programCrossfadeRemaining = n < programCrossfadeRemaining ? programCrossfadeRemaining - n : 0;
 }

@@ -25,6 +25,13 @@ public:
     // program change, since a program overwrites the circuit's drive and bias levels.
     void reapplyDriveAndBias() noexcept;
 
+    // Selects the circuit's program, re-applies drive and bias and crossfades from the
+    // previous program's output over the stage-gain ramp length, since the new program
+    // starts from cleared filters. Off the audio thread, while processing is suspended.
+    void changeProgram(int program);
+    bool isChangingProgram() const noexcept { return programCrossfadeRemaining > 0; }
+    bool hasFiniteState() const noexcept { return circuit.hasFiniteState(); }
+
     float getDrive() const noexcept { return driveAndBias[driveIndex]; }
     float getBias() const noexcept { return driveAndBias[biasIndex]; }
 
@@ -45,9 +52,15 @@ private:
     static constexpr int numMixCurveSegments = 5;
 
     void applyDrive() noexcept;
+    void crossfadeFromOutgoing(int n) noexcept;
     void applyBias() noexcept;
 
+    static constexpr int programCrossfadeLength = 441;
+
     juce::AudioSampleBuffer buffer;
+    juce::AudioSampleBuffer outgoingBuffer;
+    ValveCircuit outgoingCircuit;
+    int programCrossfadeRemaining = 0;
     float driveAndBias[2];
     LinearSmoother inputStageGain;
     LinearSmoother outputStageGain;

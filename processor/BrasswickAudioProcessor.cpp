@@ -124,8 +124,20 @@ void BrasswickAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlo
     outputLevelMeter.setSampleRate(static_cast<float>(rate));
     valveLevelMeter.setSampleRate(static_cast<float>(rate));
 
-    toneEngine.prepare(rate, static_cast<double>(blockLength));
-    valveEngine.prepare(rate, static_cast<double>(blockLength));
+    // Preparing the engines again clears every filter, envelope and DC memory, an audible
+    // restart; with the same rate and block length there is nothing to rebuild, unless a
+    // NaN has reached a recursive filter, which only a fresh start removes.
+    const bool sameSettings = rate == preparedRate && blockLength == preparedBlockLength;
+    if (!sameSettings || !valveEngine.hasFiniteState() || !toneEngine.hasFiniteState())
+    {
+        toneEngine.prepare(rate, static_cast<double>(blockLength));
+        valveEngine.prepare(rate, static_cast<double>(blockLength));
+        preparedRate = rate;
+        preparedBlockLength = blockLength;
+
+        restartSmoother.setLength(static_cast<int>(std::floor(rate * rampSeconds)));
+        restartSmoother.arm();
+    }
 }
 
 void BrasswickAudioProcessor::releaseResources()
@@ -212,9 +224,12 @@ void BrasswickAudioProcessor::processStereoBlock(juce::AudioBuffer<float>& buffe
             left[i] *= g;
             right[i] *= g;
         }
+
+        restartSmoother.process(buffer);
     }
 
     applyMute(buffer);
+    restartSmoother.remember(buffer);
 }
 
 void BrasswickAudioProcessor::applyMute(juce::AudioBuffer<float>& buffer)
@@ -227,6 +242,7 @@ void BrasswickAudioProcessor::applyMute(juce::AudioBuffer<float>& buffer)
     if (counter <= 0)
     {
         buffer.clear();
+        restartSmoother.cancel(); // the fade-in that follows starts from silence anyway
         muteCounter.store(counter + 1, std::memory_order_relaxed);
         return;
     }
@@ -248,10 +264,13 @@ void BrasswickAudioProcessor::setValveMode(float v)
 {
     if (std::isnan(v))
         return;
-    constexpr int triode = 5;
-    constexpr int pentode = 6;
-    valveEngine.circuit.setProgram(v < 0.5f ? pentode : triode);
-    valveEngine.reapplyDriveAndBias();
+    const int program = v < 0.5f ? ValveCircuit::pentodeProgram : ValveCircuit::triodeProgram;
+    // Selecting the program in force again would only clear the circuit's filters, a thump
+    // on every state reload or automation resend of an unchanged mode.
+    if (program != valveEngine.circuit.getProgram())
+        valveEngine.changeProgram(program);
+    else
+        valveEngine.reapplyDriveAndBias();
 }
 
 bool BrasswickAudioProcessor::getRandomLock(int index) const noexcept
@@ -328,26 +347,134 @@ void BrasswickAudioProcessor::changeProgramName(int, const juce::String&)
 
 // ---- host state and preset files ----------------------------------------------------------
 
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr int muteAfterPresetLoad = -5;
+const char* const defaultPresetName = "01 - Default";
+
+juce::String attributeNameOf(const FloatParameter& parameter)
+{
+    return FloatParameter::attributeNameFor(parameter.getName(std::numeric_limits<int>::max()));
+}
+} // namespace
+
+SettingsXml BrasswickAudioProcessor::createSettingsElement(bool withHostFields) const
+{
+    SettingsXml settings(SettingsXml::tagFor(getName()));
+
+    const juce::ScopedLock lock(getCallbackLock());
+    for (auto* parameter : getParameters())
+        if (auto* floatParameter = dynamic_cast<FloatParameter*>(parameter))
+            settings.addAttribute(attributeNameOf(*floatParameter),
+                                  SettingsXml::numberText(static_cast<double>(floatParameter->getValue())));
+
+    if (withHostFields)
+    {
+        settings.addAttribute("ActivePage", juce::String(activePage.load(std::memory_order_relaxed)));
+        settings.addAttribute("Preset", presetName);
+        for (int i = 0; i < numRandomLocks; ++i)
+            settings.addAttribute("lock" + juce::String(i), getRandomLock(i) ? "1" : "0");
+    }
+    return settings;
+}
+
+void BrasswickAudioProcessor::restoreSettings(const SettingsXml& settings, bool withHostFields)
+{
+    // Everything is worked out before anything changes.
+    std::vector<std::pair<FloatParameter*, float>> values;
+    const auto& parameters = getParameters();
+    for (int k = 0; k < parameters.size(); ++k)
+        if (auto* parameter = dynamic_cast<FloatParameter*>(parameters[k]))
+            if (settings.getAttributeName(k) == attributeNameOf(*parameter))
+                if (const auto value = SettingsXml::readParameterValue(settings.getAttributeValue(k)))
+                    values.emplace_back(parameter, *value);
+
+    const auto pageText = settings.findAttribute("ActivePage");
+    const auto page = pageText ? SettingsXml::readPage(*pageText) : std::optional<int>(0);
+    const auto name = settings.findAttribute("Preset").value_or(juce::String());
+    std::array<bool, numRandomLocks> locks{};
+    for (int i = 0; i < numRandomLocks; ++i)
+        locks[static_cast<size_t>(i)] = SettingsXml::readBool(settings.findAttribute("lock" + juce::String(i)).value_or(juce::String()));
+
+    // The host's parameter and gesture callbacks run inside these calls. They are made without
+    // holding the callback lock, which a host's audio thread takes for every block: a host
+    // that locks its own state in those callbacks could otherwise deadlock against it. The
+    // caller has suspended processing, so no block sees a partly restored set, and each
+    // setValue takes the lock itself for its hand-over.
+    for (const auto& [parameter, value] : values)
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost(value);
+        parameter->endChangeGesture();
+    }
+
+    if (withHostFields)
+    {
+        const juce::ScopedLock lock(getCallbackLock());
+        if (page)
+            activePage.store(*page, std::memory_order_relaxed);
+        presetName = name;
+        for (int i = 0; i < numRandomLocks; ++i)
+            setRandomLock(i, locks[static_cast<size_t>(i)]);
+    }
+}
+
 void BrasswickAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    destData.reset();
+    createSettingsElement(true).writeChunk(destData);
 }
 
-void BrasswickAudioProcessor::setStateInformation(const void*, int)
+void BrasswickAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    const ScopedSuspension suspension(*this);
+    const auto settings = SettingsXml::fromChunk(data, sizeInBytes);
+    if (settings && settings->hasTagName(SettingsXml::tagFor(getName())))
+        restoreSettings(*settings, true);
 }
 
-void BrasswickAudioProcessor::loadPreset(const juce::String&)
+void BrasswickAudioProcessor::loadPreset(const juce::String& path)
 {
+    // Only a preset file in the presets folder is read, whoever hands us the path.
+    if (!juce::File::isAbsolutePath(path))
+        return;
+    const juce::File file(path);
+    if (!presetLocations.isPresetFile(file))
+        return;
+
+    const ScopedSuspension suspension(*this);
+    muteCounter.store(muteAfterPresetLoad, std::memory_order_relaxed);
+
+    const auto settings = SettingsXml::readPresetFile(file);
+    if (settings && settings->hasTagName(SettingsXml::tagFor(getName())))
+    {
+        restoreSettings(*settings, false);
+        sendChangeMessage();
+    }
 }
 
-juce::Result BrasswickAudioProcessor::savePreset(juce::File)
+juce::Result BrasswickAudioProcessor::savePreset(juce::File file)
 {
-    return juce::Result::fail("Presets are not available yet");
+    if (!presetLocations.isPresetFile(file))
+        return juce::Result::fail("The preset cannot be saved under this name: " + file.getFileName());
+
+    const auto result = SettingsXml::writePresetFile(file, createSettingsElement(false));
+    if (result.failed())
+        return result;
+
+    setPresetName(file.getFileNameWithoutExtension());
+    return juce::Result::ok();
 }
 
 void BrasswickAudioProcessor::loadDefaultPreset()
 {
+    const auto file = presetLocations.getPresetFile(defaultPresetName);
+    if (file.existsAsFile())
+        loadPreset(file.getFullPathName());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

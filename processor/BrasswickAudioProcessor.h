@@ -2,10 +2,12 @@
 
 #include "FloatParameter.h"
 #include "PresetLocations.h"
+#include "SettingsXml.h"
 
 #include <LevelMeter.h>
 #include <LinearSmoother.h>
 #include <Resistor.h>
+#include <StepSmoother.h>
 #include <ToneEngine.h>
 #include <ValveEngine.h>
 
@@ -117,6 +119,10 @@ private:
     void createParameters();
     void setValveMode(float v);
     void loadDefaultPreset();
+    // Host state and preset files share the settings element; a preset carries only the
+    // ten parameters, the host state also the page, the preset name and the locks.
+    SettingsXml createSettingsElement(bool withHostFields) const;
+    void restoreSettings(const SettingsXml& settings, bool withHostFields);
     void applyMute(juce::AudioBuffer<float>& buffer);
 
     std::atomic<int> activePage{1};
@@ -134,9 +140,14 @@ private:
     LevelMeter outputLevelMeter;
     LevelMeter valveLevelMeter;
     OrkelundDSP::Resistor safetyClipper;
+    // A prepare or a Valve Mode switch restarts the engines' filters; this keeps the output
+    // from stepping when they do.
+    StepSmoother restartSmoother;
     juce::AudioBuffer<float> monoWorkBuffer{2, 128};
     PresetLocations presetLocations;
     int suspensionDepth = 0; // guarded by the callback lock
+    double preparedRate = 0.0;
+    int preparedBlockLength = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BrasswickAudioProcessor)
 };

@@ -18,6 +18,10 @@ public:
     static constexpr double flushThreshold = 1e-30;
 
     void reset() noexcept { x1 = x2 = y1 = y2 = 0.0; }
+    bool isFinite() const noexcept
+    {
+        return std::isfinite(x1) && std::isfinite(x2) && std::isfinite(y1) && std::isfinite(y2);
+    }
 
     double process(double x, const Biquad& c) noexcept
     {

@@ -21,5 +21,7 @@ public:
     virtual void process(int numSamples, float* const* channels) noexcept = 0;
     // Clears the filter state; the parameters stay.
     virtual void reset() noexcept = 0;
+    // False once a NaN or infinity has reached the state of any channel.
+    virtual bool hasFiniteState() const noexcept = 0;
 };
 } // namespace Dsp

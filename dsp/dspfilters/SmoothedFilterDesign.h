@@ -66,6 +66,15 @@ public:
                 state.reset();
     }
 
+    bool hasFiniteState() const noexcept override
+    {
+        for (const auto& channel : states)
+            for (const auto& state : channel)
+                if (!state.isFinite())
+                    return false;
+        return true;
+    }
+
     const DesignClass& getDesign() const noexcept { return design; }
     // Samples still to process before the target is in force; 0 when no glide runs.
     int getRemainingGlideSamples() const noexcept { return remaining; }

@@ -72,6 +72,11 @@ struct LimitCase
     bool above;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os)
+{
+    *os << c.cutoff << " Hz at " << c.sampleRate;
+}
+
 class AnalogFilterLimit : public ::testing::TestWithParam<LimitCase>
 {
 };
@@ -125,6 +130,11 @@ struct JumpCase
     float to;
     bool crossfades;
 };
+
+void PrintTo(const JumpCase& c, std::ostream* os)
+{
+    *os << c.from << " -> " << c.to << " Hz";
+}
 
 class AnalogFilterJump : public ::testing::TestWithParam<JumpCase>
 {

@@ -76,6 +76,11 @@ struct GainCase
     float gain; // < 0: makeupLin alone
 };
 
+void PrintTo(const GainCase& c, std::ostream* os)
+{
+    *os << "envelope " << c.envelope;
+}
+
 class EnhancerDynamicsGain : public ::testing::TestWithParam<GainCase>
 {
 };

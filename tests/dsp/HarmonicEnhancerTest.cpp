@@ -53,6 +53,11 @@ struct PolynomialCase
     std::array<double, 11> coefficients;
 };
 
+void PrintTo(const PolynomialCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class HarmonicEnhancerPolynomial : public ::testing::TestWithParam<PolynomialCase>
 {
 };

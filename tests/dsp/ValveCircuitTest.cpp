@@ -122,6 +122,11 @@ struct ProgramCase
     float enhancerHighPass, enhancerMix;
 };
 
+void PrintTo(const ProgramCase& c, std::ostream* os)
+{
+    *os << "program " << c.program;
+}
+
 class ValveCircuitProgram : public ::testing::TestWithParam<ProgramCase>
 {
 };
@@ -323,33 +328,30 @@ TEST(ValveCircuit, PositiveInputIsClampedAtTwo)
     }
 }
 
-TEST(ValveCircuit, NegativeInputSaturatesAndTheDcBlockerDecays)
+// The curve saturates a very negative input at zeroOffset. The DC blocker starts from its
+// first input after every reset, so that constant passes as silence, not as a decaying step.
+TEST(ValveCircuit, NegativeInputSaturatesAndTheDcBlockerStartsFromItsFirstInput)
 {
     ValveCircuit c;
     prepareCircuit(c, 5, 44100.0, 1);
-    const float coefficient = c.getDcCoefficient();
     juce::AudioBuffer<float> sample(2, 1);
-    float previous = 0.0f;
-    for (int i = 0; i < 44100; ++i)
+    for (int i = 0; i < 4410; ++i)
     {
         sample.setSample(0, 0, -10.0f);
         sample.setSample(1, 0, -10.0f);
         c.process(sample);
         ASSERT_NEAR(c.getDcInLeft(), c.getZeroOffset(), 1e-20) << i;
-        const float dcOut = c.getDcOutLeft();
-        if (i == 0)
-        {
-            EXPECT_EQ(dcOut, c.getZeroOffset());
-        }
-        else if (i < 1000)
-        {
-            ASSERT_NEAR(dcOut, previous * coefficient, 1e-7) << i;
-        }
-        previous = dcOut;
+        ASSERT_EQ(c.getDcOutLeft(), 0.0f) << i;
     }
-    // The decay stalls where dcOut x dcCoefficient no longer moves the sum off zeroOffset's float grid.
-    EXPECT_LT(std::fabs(c.getDcOutLeft()), 2e-5f);
     EXPECT_LT(std::fabs(sample.getSample(0, 0)), 1e-6f);
+
+    // After a reset the blocker takes the next input as its memory again.
+    c.reset();
+    sample.setSample(0, 0, 0.3f);
+    sample.setSample(1, 0, 0.3f);
+    c.process(sample);
+    EXPECT_EQ(c.getDcOutLeft(), 0.0f);
+    EXPECT_NE(c.getDcInLeft(), c.getZeroOffset());
 }
 
 TEST(ValveCircuit, ZeroLengthBufferRecordsLengthAndKeepsMemories)
@@ -410,6 +412,11 @@ struct ExtremeCase
     float level;
     bool alternate;
 };
+
+void PrintTo(const ExtremeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ValveCircuitExtreme : public ::testing::TestWithParam<std::tuple<int, ExtremeCase>>
 {

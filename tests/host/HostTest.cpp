@@ -1,0 +1,443 @@
+// The built plug-in formats, loaded through JUCE's hosting classes: parameters, layouts,
+// processing at every rate and block length, the start-up mute, DSP bypass and host state.
+#include "Analysis.h"
+#include "HostFixture.h"
+
+#include <array>
+#include <cstring>
+
+// The host-side VST 2 declarations (fixed-size speaker arrangement), for talking to the
+// plug-in's dispatcher directly.
+namespace HostVst2
+{
+#include <pluginterfaces/vst2.x/aeffectx.h>
+}
+
+namespace BrasswickHost
+{
+namespace
+{
+struct ExpectedParameter
+{
+    float defaultValue;
+    const char* defaultText;
+};
+
+constexpr std::array<ExpectedParameter, numPluginParameters> expectedParameters{{
+    {0.0f, "0.0dB"},    // Valve Drive
+    {0.0f, "0.00"},     // Valve Bias
+    {0.0f, "off"},      // Valve Bypass
+    {0.0f, "pentode"},  // Valve Mode
+    {0.25f, "5.0dB"},   // Bass
+    {0.75f, "15.0dB"},  // Treble
+    {0.0f, "0.00"},     // Harmonics
+    {0.0f, "off"},      // DSP Bypass
+    {1.0f, "10.00"},    // Input Gain
+    {1.0f, "10.00"},    // Ouput Gain
+}};
+
+// What each format really delivers to a host, as JUCE's hosting classes show it:
+// - VST3: the ten in index order, then the wrapper's own "Bypass" (it adds one because the
+//   processor has no bypass parameter); texts and defaults are the plug-in's, also for values
+//   other than the current one.
+// - LV2: the wrapper's "enabled" port shows as a host "Bypass" parameter, and the ten come in
+//   the order of their URIs, not by index. Defaults come from the .ttl; LV2 has no text query,
+//   so the host prints the plain number.
+// - VST2: the ten in index order. The interface has no defaults (the host reports 0) and gives
+//   the plug-in's text of the current value only (getCurrentValueAsText); getText of any other
+//   value is the host printing the number.
+TEST_P(FormatTest, ShowsTheTenParametersWithTheirNamesDefaultsAndTexts)
+{
+    const auto format = GetParam();
+    HostedPlugin plugin(format);
+    BRASSWICK_REQUIRE_LOADED(plugin);
+
+    const auto& parameters = plugin.get().getParameters();
+    const int numExtra = format == Format::vst2 ? 0 : 1;
+    ASSERT_EQ(parameters.size(), numPluginParameters + numExtra);
+    ASSERT_EQ(static_cast<int>(plugin.extraParameters().size()), numExtra);
+    if (numExtra == 1)
+    {
+        EXPECT_EQ(plugin.extraParameters()[0]->getName(1024), "Bypass");
+        EXPECT_EQ(plugin.extraParameters()[0]->getValue(), 0.0f) << "the host bypass starts off";
+    }
+
+    for (int i = 0; i < numPluginParameters; ++i)
+    {
+        SCOPED_TRACE(testing::Message() << pluginParameterName(i));
+        const auto& expected = expectedParameters[static_cast<size_t>(i)];
+        auto* p = plugin.parameter(i);
+        ASSERT_NE(p, nullptr) << "no hosted parameter of this name";
+        if (format != Format::lv2)
+        {
+            EXPECT_EQ(p, parameters[i]) << "listed at its index";
+        }
+
+        EXPECT_FLOAT_EQ(p->getValue(), expected.defaultValue);
+        EXPECT_FLOAT_EQ(p->getDefaultValue(), format == Format::vst2 ? 0.0f : expected.defaultValue);
+
+        const juce::String hostNumber(p->getValue());
+        switch (format)
+        {
+        case Format::vst3:
+            EXPECT_EQ(p->getCurrentValueAsText(), expected.defaultText);
+            EXPECT_EQ(p->getText(p->getValue(), 1024), expected.defaultText);
+            break;
+        case Format::lv2:
+            EXPECT_EQ(p->getCurrentValueAsText(), hostNumber);
+            break;
+        case Format::vst2:
+            EXPECT_EQ(p->getCurrentValueAsText(), expected.defaultText);
+            EXPECT_EQ(p->getText(p->getValue(), 1024), hostNumber);
+            break;
+        }
+    }
+}
+
+// Texts of other values, read back once the values have reached the plug-in.
+TEST_P(FormatTest, ShowsThePluginsTextForChangedValues)
+{
+    const auto format = GetParam();
+    HostedPlugin plugin(format);
+    BRASSWICK_REQUIRE_LOADED(plugin);
+    ASSERT_TRUE(plugin.prepare(44100.0, 512));
+
+    struct Case
+    {
+        int index;
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {valveDrive, 0.123f, "2.5dB"}, {valveBias, 0.123f, "1.23"},   {valveBypass, 0.5f, "on"},
+        {valveMode, 0.5f, "triode"},   {bass, 1.0f, "20.0dB"},        {treble, 0.0026f, "0.1dB"},
+        {harmonics, 0.0026f, "0.03"},  {dspBypass, 0.4999f, "off"},  {inputGain, 0.5f, "5.00"},
+        {outputGain, 0.0f, "0.00"},
+    };
+    for (const auto& c : cases)
+        plugin.setParameter(c.index, c.value);
+    plugin.processSilentBlock();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << pluginParameterName(c.index));
+        auto* p = plugin.parameter(c.index);
+        ASSERT_NE(p, nullptr);
+        EXPECT_FLOAT_EQ(p->getValue(), c.value);
+        EXPECT_EQ(p->getCurrentValueAsText(), format == Format::lv2 ? juce::String(c.value) : juce::String(c.text));
+        if (format == Format::vst3)
+        {
+            // The text of a value that is not the current one, straight from the plug-in.
+            EXPECT_EQ(p->getText(expectedParameters[static_cast<size_t>(c.index)].defaultValue, 1024),
+                      expectedParameters[static_cast<size_t>(c.index)].defaultText);
+        }
+    }
+}
+
+// ---- layouts ------------------------------------------------------------------------------
+
+struct LayoutCase
+{
+    int numInputs;
+    int numOutputs;
+    bool supported; // by the plug-in
+};
+
+// What the host side answers, which is not always the plug-in's answer:
+// - VST3: the host asks the plug-in (setBusArrangements), so it is the plug-in's answer.
+// - LV2: the bundle has two fixed input and two fixed output ports, so only stereo in and out.
+// - VST2: the host accepts any layout that fits the plug-in's pin counts without asking; it
+//   sends the arrangement in prepareToPlay and ignores the reply. The plug-in's own answer is
+//   checked through effSetSpeakerArrangement below.
+bool hostAccepts(Format format, const LayoutCase& c)
+{
+    switch (format)
+    {
+    case Format::vst3: return c.supported;
+    case Format::lv2: return c.numInputs == 2 && c.numOutputs == 2;
+    case Format::vst2: return true;
+    }
+    return false;
+}
+
+// The plug-in's own reply to a VST2 speaker arrangement request (1 accepted, 0 refused).
+juce::pointer_sized_int vst2SpeakerArrangementReply(juce::AudioPluginInstance& instance, int numInputs, int numOutputs)
+{
+    auto* effect = static_cast<HostVst2::AEffect*>(instance.getPlatformSpecificData());
+    if (effect == nullptr)
+        return -1;
+
+    auto arrangementFor = [](int numChannels) {
+        HostVst2::VstSpeakerArrangement arrangement{};
+        arrangement.type = numChannels == 1 ? HostVst2::kSpeakerArrMono : HostVst2::kSpeakerArrStereo;
+        arrangement.numChannels = numChannels;
+        for (int i = 0; i < numChannels; ++i)
+            arrangement.speakers[i].type = numChannels == 1 ? HostVst2::kSpeakerM
+                                                            : (i == 0 ? HostVst2::kSpeakerL : HostVst2::kSpeakerR);
+        return arrangement;
+    };
+    auto in = arrangementFor(numInputs);
+    auto out = arrangementFor(numOutputs);
+    return effect->dispatcher(effect, HostVst2::effSetSpeakerArrangement, 0,
+                              reinterpret_cast<juce::pointer_sized_int>(&in), &out, 0.0f);
+}
+
+class LayoutTest : public testing::TestWithParam<std::tuple<Format, LayoutCase>>
+{
+};
+
+TEST_P(LayoutTest, AcceptsTheThreeChannelConfigurationsOnly)
+{
+    const auto format = std::get<0>(GetParam());
+    const auto c = std::get<1>(GetParam());
+
+    if (format == Format::vst2)
+    {
+        HostedPlugin probe(format);
+        BRASSWICK_REQUIRE_LOADED(probe);
+        EXPECT_EQ(vst2SpeakerArrangementReply(probe.get(), c.numInputs, c.numOutputs), c.supported ? 1 : 0)
+            << "the plug-in's own reply";
+    }
+
+    HostedPlugin plugin(format);
+    BRASSWICK_REQUIRE_LOADED(plugin);
+    const auto layout = makeLayout(c.numInputs, c.numOutputs);
+    auto& instance = plugin.get();
+    const bool accepted = hostAccepts(format, c);
+    EXPECT_EQ(instance.checkBusesLayoutSupported(layout), accepted);
+
+    const auto before = instance.getBusesLayout();
+    EXPECT_EQ(instance.setBusesLayout(layout), accepted);
+    if (!accepted)
+    {
+        EXPECT_TRUE(instance.getBusesLayout() == before) << "a refused layout leaves the old one in place";
+        return;
+    }
+    if (!c.supported)
+        return; // only the VST2 host takes a layout that the plug-in then refuses
+
+    ASSERT_TRUE(instance.getBusesLayout() == layout);
+    ASSERT_TRUE(plugin.prepare(48000.0, 256));
+    EXPECT_EQ(instance.getTotalNumInputChannels(), c.numInputs);
+    EXPECT_EQ(instance.getTotalNumOutputChannels(), c.numOutputs);
+
+    // The layout processes: after the start-up mute every output channel carries the signal.
+    juce::AudioBuffer<float> buffer(plugin.numChannels(), 256);
+    for (int block = 0; block < 8; ++block)
+    {
+        buffer.clear();
+        fillSine(buffer, 0, 256, 440.0, 48000.0, 0.5f, block * 256);
+        plugin.process(buffer);
+        float worst = 0.0f;
+        ASSERT_TRUE(allFiniteAndWithin(buffer, c.numOutputs, 256, 1.5f, worst)) << "block " << block << ": " << worst;
+    }
+    for (int channel = 0; channel < c.numOutputs; ++channel)
+        EXPECT_GT(buffer.getMagnitude(channel, 0, 256), 0.1f) << "output channel " << channel;
+}
+
+std::string layoutParamName(const testing::TestParamInfo<std::tuple<Format, LayoutCase>>& info)
+{
+    const auto c = std::get<1>(info.param);
+    return formatName(std::get<0>(info.param)) + "_" + std::to_string(c.numInputs) + "in" +
+           std::to_string(c.numOutputs) + "out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LayoutTest,
+                         testing::Combine(testing::ValuesIn(allFormats()),
+                                          testing::Values(LayoutCase{1, 1, true}, LayoutCase{1, 2, true},
+                                                          LayoutCase{2, 2, true}, LayoutCase{2, 1, false})),
+                         layoutParamName);
+
+// ---- processing ---------------------------------------------------------------------------
+
+class ProcessingTest : public testing::TestWithParam<std::tuple<Format, double>>
+{
+};
+
+// Loud noise and sines in blocks whose length changes every time, first at the defaults, then
+// with every stage working hard: the output stays finite and inside the safety clipper's range.
+TEST_P(ProcessingTest, StaysFiniteAndBoundedForAnyBlockLength)
+{
+    const auto format = std::get<0>(GetParam());
+    const double rate = std::get<1>(GetParam());
+    constexpr int maxBlock = 4096;
+
+    HostedPlugin plugin(format, rate, maxBlock);
+    BRASSWICK_REQUIRE_LOADED(plugin);
+    ASSERT_TRUE(plugin.prepare(rate, maxBlock));
+
+    juce::Random random(0x5eed + static_cast<juce::int64>(rate));
+    juce::AudioBuffer<float> buffer(plugin.numChannels(), maxBlock);
+    const int total = static_cast<int>(rate * 0.4);
+    std::int64_t position = 0;
+    int blockIndex = 0;
+    bool hot = false;
+
+    while (position < total)
+    {
+        if (!hot && position >= total / 2)
+        {
+            hot = true;
+            const std::pair<int, float> hard[] = {{valveDrive, 1.0f}, {valveBias, 1.0f}, {valveBypass, 1.0f},
+                                                  {valveMode, 1.0f},  {bass, 1.0f},      {treble, 1.0f},
+                                                  {harmonics, 1.0f},  {inputGain, 1.0f}, {outputGain, 1.0f}};
+            for (const auto& [index, value] : hard)
+                plugin.setParameter(index, value);
+        }
+
+        // The extremes first, then lengths spread over the whole range.
+        int n = blockIndex == 0 ? 1 : blockIndex == 1 ? maxBlock : 1 + random.nextInt(maxBlock);
+        if (blockIndex % 5 == 4)
+            n = 1 + random.nextInt(16);
+        ++blockIndex;
+
+        buffer.setSize(buffer.getNumChannels(), n, false, false, true);
+        if ((blockIndex / 3) % 2 == 0)
+            fillNoise(buffer, 0, n, 4.0f, random);
+        else
+            fillSine(buffer, 0, n, 55.0 + 200.0 * (blockIndex % 7), rate, 4.0f, position);
+
+        plugin.process(buffer);
+        float worst = 0.0f;
+        ASSERT_TRUE(allFiniteAndWithin(buffer, buffer.getNumChannels(), n, 1.5f, worst))
+            << "block " << blockIndex << " of " << n << " samples" << (hot ? " (hot settings)" : "") << ": " << worst;
+        position += n;
+    }
+}
+
+std::string processingParamName(const testing::TestParamInfo<std::tuple<Format, double>>& info)
+{
+    return formatName(std::get<0>(info.param)) + "_" + std::to_string(static_cast<int>(std::get<1>(info.param)));
+}
+
+INSTANTIATE_TEST_SUITE_P(FormatsAndRates, ProcessingTest,
+                         testing::Combine(testing::ValuesIn(allFormats()),
+                                          testing::Values(22050.0, 44100.0, 48000.0, 96000.0, 192000.0)),
+                         processingParamName);
+
+// ---- start-up mute and DSP bypass ---------------------------------------------------------
+
+constexpr int muteBlock = 256;
+
+// Renders `numBlocks` blocks of a 440 Hz sine (keeping the input) through a fresh instance.
+struct Rendered
+{
+    std::vector<juce::AudioBuffer<float>> inputs;
+    std::vector<juce::AudioBuffer<float>> outputs;
+};
+
+Rendered renderFresh(HostedPlugin& plugin, const std::vector<int>& blockLengths)
+{
+    Rendered r;
+    std::int64_t position = 0;
+    for (const int n : blockLengths)
+    {
+        juce::AudioBuffer<float> buffer(plugin.numChannels(), n);
+        // A phase offset keeps the first input sample of every block away from zero.
+        fillSine(buffer, 0, n, 440.0, 44100.0, 0.5f, position + 7);
+        r.inputs.push_back(buffer);
+        plugin.process(buffer);
+        r.outputs.push_back(buffer);
+        position += n;
+    }
+    return r;
+}
+
+TEST_P(FormatTest, FreshInstanceIsSilentForThreeBlocksThenFadesIn)
+{
+    HostedPlugin plugin(GetParam());
+    BRASSWICK_REQUIRE_LOADED(plugin);
+    ASSERT_TRUE(plugin.prepare(44100.0, muteBlock));
+
+    const auto r = renderFresh(plugin, std::vector<int>(8, muteBlock));
+    const int channels = plugin.numChannels();
+
+    for (int block = 0; block < 3; ++block)
+        EXPECT_TRUE(isSilent(r.outputs[static_cast<size_t>(block)], channels, muteBlock)) << "block " << block + 1;
+
+    const auto& fade = r.outputs[3];
+    const auto& open = r.outputs[4];
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        SCOPED_TRACE(testing::Message() << "channel " << channel);
+        EXPECT_EQ(fade.getSample(channel, 0), 0.0f);
+        // The fade rises: its last eighth is louder than its first eighth.
+        EXPECT_GT(fade.getMagnitude(channel, muteBlock * 7 / 8, muteBlock / 8),
+                  2.0f * fade.getMagnitude(channel, 0, muteBlock / 8));
+        EXPECT_GT(fade.getMagnitude(channel, 0, muteBlock), 0.05f);
+        // From the fifth block on nothing is muted: as loud as the blocks after it.
+        EXPECT_NE(open.getSample(channel, 0), 0.0f);
+        EXPECT_NEAR(open.getMagnitude(channel, 0, muteBlock), r.outputs[7].getMagnitude(channel, 0, muteBlock),
+                    0.25f * r.outputs[7].getMagnitude(channel, 0, muteBlock));
+    }
+}
+
+// With DSP bypass the chain is skipped, so the mute and the fade are seen exactly: silence,
+// the input times k/n, then the input bit for bit, whatever the block lengths.
+TEST_P(FormatTest, DspBypassPassesAudioBitExactApartFromTheMute)
+{
+    HostedPlugin plugin(GetParam());
+    BRASSWICK_REQUIRE_LOADED(plugin);
+    ASSERT_TRUE(plugin.prepare(44100.0, 4096));
+    // Set before the first block: every format hands it over no later than that block.
+    plugin.setParameter(dspBypass, 1.0f);
+
+    const std::vector<int> lengths{muteBlock, 1, 4096, muteBlock, 333, 1, 4096, 17, 2048, 1000};
+    const auto r = renderFresh(plugin, lengths);
+    const int channels = plugin.numChannels();
+
+    for (int block = 0; block < 3; ++block)
+        EXPECT_TRUE(isSilent(r.outputs[static_cast<size_t>(block)], channels, lengths[static_cast<size_t>(block)]))
+            << "block " << block + 1;
+
+    const int n = lengths[3];
+    for (int channel = 0; channel < channels; ++channel)
+        for (int k = 0; k < n; ++k)
+        {
+            const float expected = r.inputs[3].getSample(channel, k) * static_cast<float>(k) / static_cast<float>(n);
+            ASSERT_NEAR(r.outputs[3].getSample(channel, k), expected, 1.0e-6f) << "fade, channel " << channel << ", sample " << k;
+        }
+
+    for (size_t block = 4; block < lengths.size(); ++block)
+        for (int channel = 0; channel < channels; ++channel)
+            EXPECT_EQ(std::memcmp(r.outputs[block].getReadPointer(channel), r.inputs[block].getReadPointer(channel),
+                                  sizeof(float) * static_cast<size_t>(lengths[block])),
+                      0)
+                << "block " << block + 1 << ", channel " << channel;
+}
+
+// ---- host state -----------------------------------------------------------------------------
+
+TEST_P(FormatTest, StateRoundTripsThroughTheWrapper)
+{
+    constexpr std::array<float, numPluginParameters> stored{0.37f, 0.6f, 1.0f, 1.0f, 0.8f,
+                                                            0.1f,  0.45f, 1.0f, 0.7f, 0.55f};
+    juce::MemoryBlock state;
+    {
+        HostedPlugin source(GetParam());
+        BRASSWICK_REQUIRE_LOADED(source);
+        ASSERT_TRUE(source.prepare(44100.0, 512));
+        for (int i = 0; i < numPluginParameters; ++i)
+            source.setParameter(i, stored[static_cast<size_t>(i)]);
+        source.processSilentBlock();
+        source.get().getStateInformation(state);
+    }
+    ASSERT_GT(state.getSize(), 0u);
+
+    HostedPlugin restored(GetParam());
+    BRASSWICK_REQUIRE_LOADED(restored);
+    ASSERT_TRUE(restored.prepare(44100.0, 512));
+    restored.processSilentBlock();
+    for (int i = 0; i < numPluginParameters; ++i)
+        ASSERT_FLOAT_EQ(restored.parameterValue(i), expectedParameters[static_cast<size_t>(i)].defaultValue)
+            << "the fresh instance starts from the defaults, parameter " << i;
+
+    restored.get().setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    restored.processSilentBlock();
+
+    for (int i = 0; i < numPluginParameters; ++i)
+        EXPECT_NEAR(restored.parameterValue(i), stored[static_cast<size_t>(i)], 1.0e-6f)
+            << pluginParameterName(i);
+}
+} // namespace
+} // namespace BrasswickHost
