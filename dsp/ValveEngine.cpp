@@ -47,6 +47,7 @@ ValveEngine::ValveEngine()
     circuit.setBlockSize(initialBlockSize);
     circuit.setNumSamples(static_cast<double>(initialBlockSize));
     circuit.prepare();
+    outgoingCircuit = circuit;
 }
 
 void ValveEngine::prepare(double sampleRate, double blockSize)
@@ -63,6 +64,9 @@ void ValveEngine::prepare(double sampleRate, double blockSize)
         buffer.setSize(2, n);
     outgoingBuffer.setSize(2, n);
     programCrossfadeRemaining = 0;
+    // Sizes the spare circuit's buffers, so that a program change made from inside the audio
+    // callback (host automation) copies without allocating.
+    outgoingCircuit = circuit;
 
     // The circuit's prepare re-applies its program, which overwrites the drive and bias
     // levels; without this every prepareToPlay would change the sound until a knob moved.

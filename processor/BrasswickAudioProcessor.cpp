@@ -399,7 +399,10 @@ void BrasswickAudioProcessor::restoreSettings(const SettingsXml& settings, bool 
     const auto name = settings.findAttribute("Preset").value_or(juce::String());
     std::array<bool, numRandomLocks> locks{};
     for (int i = 0; i < numRandomLocks; ++i)
-        locks[static_cast<size_t>(i)] = SettingsXml::readBool(settings.findAttribute("lock" + juce::String(i)).value_or(juce::String()));
+    {
+        const auto lockText = settings.findAttribute("lock" + juce::String(i));
+        locks[static_cast<size_t>(i)] = lockText && SettingsXml::readBool(*lockText);
+    }
 
     // The host's parameter and gesture callbacks run inside these calls. They are made without
     // holding the callback lock, which a host's audio thread takes for every block: a host

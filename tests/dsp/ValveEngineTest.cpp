@@ -568,3 +568,77 @@ TEST(ValveEngine, SilenceSettlesToNearSilenceAfterDriveAndBiasChanges)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Program changes crossfade from the previous program
+
+TEST(ValveEngine, ProgramChangeCrossfadesFromThePreviousProgram)
+{
+    ValveEngine crossfading;
+    ValveEngine switchingHard;
+    for (ValveEngine* engine : {&crossfading, &switchingHard})
+    {
+        engine->prepare(44100.0, 64.0);
+        engine->setDrive(0.8f);
+        engine->setBias(0.3f);
+    }
+
+    auto a = makeStereoSine(44096, 0.4f);
+    auto b = makeStereoSine(44096, 0.4f);
+    const int switchBlock = 344;
+    const int switchAt = switchBlock * 64;
+    for (int block = 0; block * 64 < a.getNumSamples(); ++block)
+    {
+        if (block == switchBlock)
+        {
+            crossfading.changeProgram(ValveCircuit::triodeProgram);
+            EXPECT_TRUE(crossfading.isChangingProgram());
+            switchingHard.circuit.setProgram(ValveCircuit::triodeProgram);
+            switchingHard.reapplyDriveAndBias();
+        }
+        juce::AudioBuffer<float> blockA(a.getArrayOfWritePointers(), 2, block * 64, 64);
+        juce::AudioBuffer<float> blockB(b.getArrayOfWritePointers(), 2, block * 64, 64);
+        crossfading.process(blockA);
+        switchingHard.process(blockB);
+    }
+
+    EXPECT_FALSE(crossfading.isChangingProgram());
+    EXPECT_EQ(crossfading.circuit.getProgram(), ValveCircuit::triodeProgram);
+    EXPECT_EQ(crossfading.circuit.getParameter(driveLevelIndex), 96);
+
+    float steadyStep = 0.0f;
+    float stepAtSwitch = 0.0f;
+    float hardStepAtSwitch = 0.0f;
+    for (int i = 1; i < a.getNumSamples(); ++i)
+    {
+        const float step = std::abs(a.getSample(0, i) - a.getSample(0, i - 1));
+        if (i < switchAt)
+        {
+            ASSERT_EQ(a.getSample(0, i), b.getSample(0, i)) << i;
+            steadyStep = std::max(steadyStep, step);
+        }
+        else if (i < switchAt + 441)
+        {
+            stepAtSwitch = std::max(stepAtSwitch, step);
+            hardStepAtSwitch = std::max(hardStepAtSwitch, std::abs(b.getSample(0, i) - b.getSample(0, i - 1)));
+        }
+        else
+        {
+            // Past the crossfade both run the same freshly switched circuit.
+            ASSERT_EQ(a.getSample(0, i), b.getSample(0, i)) << i;
+            ASSERT_EQ(a.getSample(1, i), b.getSample(1, i)) << i;
+        }
+    }
+    EXPECT_LT(stepAtSwitch, hardStepAtSwitch);
+    EXPECT_LT(stepAtSwitch, 2.0f * steadyStep);
+}
+
+TEST(ValveEngine, PrepareEndsAProgramCrossfade)
+{
+    ValveEngine engine;
+    engine.changeProgram(ValveCircuit::triodeProgram);
+    EXPECT_TRUE(engine.isChangingProgram());
+    engine.prepare(48000.0, 128.0);
+    EXPECT_FALSE(engine.isChangingProgram());
+    EXPECT_EQ(engine.circuit.getProgram(), ValveCircuit::triodeProgram);
+}

@@ -39,7 +39,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzSupport::useTemporaryHome();
     processor = &FuzzSupport::makeProcessor();
-    std::fprintf(stderr, "OFFSET %ld size %zu\n", (long) (reinterpret_cast<const char*>(&processor->getPresetLocations()) - reinterpret_cast<const char*>(processor)), sizeof(BrasswickAudioProcessor));
     const auto file = processor->getPresetLocations().getPresetFile("Fuzz");
     if (file == juce::File())
         FuzzSupport::fail("no presets folder");

@@ -94,14 +94,20 @@ std::string formatParamName(const testing::TestParamInfo<Format>& info)
     return formatName(info.param);
 }
 
+void PrintTo(Format format, std::ostream* os)
+{
+    *os << formatName(format);
+}
+
 void HostEnvironment::SetUp()
 {
     auto& s = shared();
 
     // A home of our own, set before anything reads it: the LV2 host scans ~/.lv2 when its
     // format object is created, and the plug-in looks for its default preset under HOME.
+    // ctest may run several of these processes at once: each gets a folder of its own.
     s.home = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                 .getNonexistentChildFile("brasswick-host-home", "", false);
+                 .getChildFile("brasswick-host-home-" + juce::Uuid().toString());
     ASSERT_TRUE(s.home.createDirectory());
     ASSERT_EQ(::setenv("HOME", s.home.getFullPathName().toRawUTF8(), 1), 0);
 
@@ -201,15 +207,6 @@ bool HostedPlugin::prepare(double rate, int maxBlock)
     preparedBlock = maxBlock;
     scratch.setSize(numChannels(), maxBlock);
     return true;
-}
-
-bool HostedPlugin::prepare(double rate, int maxBlock, const Layout& layout)
-{
-    if (instance == nullptr)
-        return false;
-    if (instance->getBusesLayout() != layout && !instance->setBusesLayout(layout))
-        return false;
-    return prepare(rate, maxBlock);
 }
 
 int HostedPlugin::numChannels() const

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ enum class Format
 
 const std::vector<Format>& allFormats();
 std::string formatName(Format format);
-// For TEST_P names.
+// For TEST_P names and gtest's messages.
 std::string formatParamName(const testing::TestParamInfo<Format>& info);
+void PrintTo(Format format, std::ostream* os);
 
 // The message manager, a temporary HOME (whose .lv2 folder links the built LV2 bundle, since
 // JUCE's LV2 host only looks there), the format manager and one description per format.
@@ -54,9 +56,8 @@ public:
     Format getFormat() const noexcept { return format; }
     juce::AudioPluginInstance& get() { return *instance; }
 
-    // Applies the layout (when given and different) and prepares for blocks up to maxBlock.
+    // Prepares for blocks of up to maxBlock samples (the VST3 wrapper crashes on larger ones).
     bool prepare(double rate, int maxBlock);
-    bool prepare(double rate, int maxBlock, const Layout& layout);
 
     int numChannels() const;
 

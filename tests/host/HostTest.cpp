@@ -2,16 +2,10 @@
 // processing at every rate and block length, the start-up mute, DSP bypass and host state.
 #include "Analysis.h"
 #include "HostFixture.h"
+#include "Vst2Dispatch.h"
 
 #include <array>
 #include <cstring>
-
-// The host-side VST 2 declarations (fixed-size speaker arrangement), for talking to the
-// plug-in's dispatcher directly.
-namespace HostVst2
-{
-#include <pluginterfaces/vst2.x/aeffectx.h>
-}
 
 namespace BrasswickHost
 {
@@ -35,6 +29,12 @@ constexpr std::array<ExpectedParameter, numPluginParameters> expectedParameters{
     {1.0f, "10.00"},    // Input Gain
     {1.0f, "10.00"},    // Ouput Gain
 }};
+
+class FormatTest : public testing::TestWithParam<Format>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, FormatTest, testing::ValuesIn(allFormats()), formatParamName);
 
 // What each format really delivers to a host, as JUCE's hosting classes show it:
 // - VST3: the ten in index order, then the wrapper's own "Bypass" (it adds one because the
@@ -160,26 +160,9 @@ bool hostAccepts(Format format, const LayoutCase& c)
     return false;
 }
 
-// The plug-in's own reply to a VST2 speaker arrangement request (1 accepted, 0 refused).
-juce::pointer_sized_int vst2SpeakerArrangementReply(juce::AudioPluginInstance& instance, int numInputs, int numOutputs)
+void PrintTo(const LayoutCase& c, std::ostream* os)
 {
-    auto* effect = static_cast<HostVst2::AEffect*>(instance.getPlatformSpecificData());
-    if (effect == nullptr)
-        return -1;
-
-    auto arrangementFor = [](int numChannels) {
-        HostVst2::VstSpeakerArrangement arrangement{};
-        arrangement.type = numChannels == 1 ? HostVst2::kSpeakerArrMono : HostVst2::kSpeakerArrStereo;
-        arrangement.numChannels = numChannels;
-        for (int i = 0; i < numChannels; ++i)
-            arrangement.speakers[i].type = numChannels == 1 ? HostVst2::kSpeakerM
-                                                            : (i == 0 ? HostVst2::kSpeakerL : HostVst2::kSpeakerR);
-        return arrangement;
-    };
-    auto in = arrangementFor(numInputs);
-    auto out = arrangementFor(numOutputs);
-    return effect->dispatcher(effect, HostVst2::effSetSpeakerArrangement, 0,
-                              reinterpret_cast<juce::pointer_sized_int>(&in), &out, 0.0f);
+    *os << "(" << c.numInputs << " in, " << c.numOutputs << " out)";
 }
 
 class LayoutTest : public testing::TestWithParam<std::tuple<Format, LayoutCase>>
@@ -319,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(FormatsAndRates, ProcessingTest,
 
 constexpr int muteBlock = 256;
 
-// Renders `numBlocks` blocks of a 440 Hz sine (keeping the input) through a fresh instance.
+// A 440 Hz sine in blocks of the given lengths through the instance, inputs kept.
 struct Rendered
 {
     std::vector<juce::AudioBuffer<float>> inputs;
@@ -343,6 +326,10 @@ Rendered renderFresh(HostedPlugin& plugin, const std::vector<int>& blockLengths)
     return r;
 }
 
+// The test's HOME holds no default preset, so a fresh instance starts with the short mute.
+// No wrapper processes on its own before the host's first block (VST3's setActive only
+// prepares; the VST2 host's prepareToPlay toggles parameter 0 but processes nothing), so all
+// three formats show the same count.
 TEST_P(FormatTest, FreshInstanceIsSilentForThreeBlocksThenFadesIn)
 {
     HostedPlugin plugin(GetParam());

@@ -93,6 +93,7 @@ long allocationsWhileProcessing(BrasswickAudioProcessor& p, int prepared, bool c
                 p.bassParam->setValue(static_cast<float>(b % 7) / 7.0f);
                 p.harmonicsParam->setValue(static_cast<float>(b % 5) / 5.0f);
                 p.valveDriveParam->setValue(static_cast<float>(b % 4) / 4.0f);
+                p.valveModeParam->setValue(static_cast<float>(b % 2));
             }
             Render::processBlockLikeHost(p, block);
         }
