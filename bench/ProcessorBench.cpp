@@ -51,9 +51,8 @@ void runProcessBlock(benchmark::State& state, Scenario scenario)
         samplesSinceToneChange += n;
     }
 
-    const auto frames = static_cast<double>(state.iterations()) * n;
-    state.counters["ns_per_stereo_sample"] = benchmark::Counter(
-        frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_stereo_sample"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void processBlockValveOn(benchmark::State& state)

@@ -1,22 +1,11 @@
 #include "AnalogFilter.h"
+#include "SampleCount.h"
 
 #include <cmath>
 #include <initializer_list>
 
 namespace OrkelundDSP
 {
-namespace
-{
-    // Number of sample indices i = 0, 1, ... with i < n.
-    int loopCount(double n) noexcept
-    {
-        if (! (n > 0.0))
-            return 0;
-        if (n >= 2147483647.0)
-            return 2147483647;
-        return static_cast<int>(std::ceil(n));
-    }
-} // namespace
 
 double AnalogFilter::limitFor(int sampleRateInteger) noexcept
 {
@@ -195,7 +184,7 @@ void AnalogFilter::runSection(float* samples, int count, const Coefficients& c, 
 
 void AnalogFilter::processBlock(float* samples)
 {
-    const int count = loopCount(numSamples);
+    const int count = sampleLoopCount(numSamples);
     if (count == 0)
         return;
 

@@ -1,20 +1,11 @@
 #include "EnhancerDynamics.h"
+#include "SampleCount.h"
 
 #include <cmath>
 #include <initializer_list>
 
 namespace
 {
-// Number of sample indices i = 0, 1, ... with i < n.
-int loopCount(double n) noexcept
-{
-    if (! (n > 0.0))
-        return 0;
-    if (n >= 2147483647.0)
-        return 2147483647;
-    return static_cast<int>(std::ceil(n));
-}
-
 float dbToGain(float dB) noexcept
 {
     return std::exp(dB * 2.302585f / 20.0f);
@@ -214,7 +205,7 @@ void EnhancerDynamics::holdPeak(float magnitude, float& peak, int& hold) const n
 
 void EnhancerDynamics::process(float* left, float* right) noexcept
 {
-    const int count = loopCount(numSamples);
+    const int count = sampleLoopCount(numSamples);
 
     for (int i = 0; i < count; ++i)
     {

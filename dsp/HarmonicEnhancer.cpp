@@ -1,21 +1,10 @@
 #include "HarmonicEnhancer.h"
+#include "SampleCount.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
-namespace
-{
-// Number of sample indices i = 0, 1, ... with i < n.
-int loopCount(double n) noexcept
-{
-    if (! (n > 0.0))
-        return 0;
-    if (n >= 2147483647.0)
-        return 2147483647;
-    return static_cast<int>(std::ceil(n));
-}
-} // namespace
 
 void HarmonicEnhancer::growWorkBuffers(std::size_t length)
 {
@@ -56,7 +45,7 @@ void HarmonicEnhancer::setNumSamples(double count)
     lowPassRight.setNumSamples(count);
     dynamics.setNumSamples(count);
     // The shaping loops run over numSamples samples of the work buffers.
-    growWorkBuffers(static_cast<std::size_t>(loopCount(count)));
+    growWorkBuffers(static_cast<std::size_t>(sampleLoopCount(count)));
 }
 
 void HarmonicEnhancer::prepare(const float* harmonicAmplitudes, float highPassHz, float lowPassHz, float mixSetting)
@@ -150,7 +139,7 @@ float HarmonicEnhancer::shape(float x) const noexcept
 
 void HarmonicEnhancer::process(float* left, float* right)
 {
-    const int count = loopCount(numSamples);
+    const int count = sampleLoopCount(numSamples);
     if (count == 0)
         return;
 
