@@ -1,6 +1,10 @@
 #include "BrasswickAudioProcessor.h"
 
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -346,11 +350,6 @@ void BrasswickAudioProcessor::changeProgramName(int, const juce::String&)
 }
 
 // ---- host state and preset files ----------------------------------------------------------
-
-#include <limits>
-#include <optional>
-#include <utility>
-#include <vector>
 
 namespace
 {

@@ -2,6 +2,7 @@
 #include <SettingsXml.h>
 
 #include "support/Render.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -17,38 +18,6 @@
 namespace
 {
 using Bytes = std::vector<unsigned char>;
-
-// A fresh, empty HOME for the test, so that no presets folder of another test is seen.
-class TemporaryHome
-{
-public:
-    TemporaryHome()
-    {
-        const char* old = std::getenv("HOME");
-        hadHome = old != nullptr;
-        if (hadHome)
-            previousHome = old;
-        std::string pattern = "/tmp/brasswick-state-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr)
-            folder = juce::File(pattern);
-        setenv("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-    ~TemporaryHome()
-    {
-        if (hadHome)
-            setenv("HOME", previousHome.c_str(), 1);
-        else
-            unsetenv("HOME");
-        folder.deleteRecursively();
-    }
-    TemporaryHome(const TemporaryHome&) = delete;
-    TemporaryHome& operator=(const TemporaryHome&) = delete;
-
-private:
-    juce::File folder;
-    std::string previousHome;
-    bool hadHome = false;
-};
 
 class HostState : public ::testing::Test
 {

@@ -2,6 +2,7 @@
 #include <PresetLocations.h>
 
 #include "support/Render.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -14,51 +15,6 @@
 
 namespace
 {
-// A fresh, empty HOME for the test: the presets folder lives beneath it.
-class TemporaryHome
-{
-public:
-    TemporaryHome()
-    {
-        const char* old = std::getenv("HOME");
-        hadHome = old != nullptr;
-        if (hadHome)
-            previousHome = old;
-        std::string pattern = "/tmp/brasswick-presets-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr)
-            folder = juce::File(pattern);
-        setenv("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-    ~TemporaryHome()
-    {
-        if (hadHome)
-            setenv("HOME", previousHome.c_str(), 1);
-        else
-            unsetenv("HOME");
-        folder.deleteRecursively();
-    }
-    TemporaryHome(const TemporaryHome&) = delete;
-    TemporaryHome& operator=(const TemporaryHome&) = delete;
-
-    const juce::File& getFolder() const { return folder; }
-    juce::File presetsFolder() const { return folder.getChildFile("Documents/Morvendale/Presets/Brasswick"); }
-
-    // Every plain file anywhere beneath HOME, as paths relative to it.
-    juce::StringArray allFiles() const
-    {
-        juce::StringArray files;
-        for (const auto& entry : juce::RangedDirectoryIterator(folder, true, "*", juce::File::findFiles))
-            files.add(entry.getFile().getRelativePathFrom(folder));
-        files.sort(false);
-        return files;
-    }
-
-private:
-    juce::File folder;
-    std::string previousHome;
-    bool hadHome = false;
-};
-
 class PresetFiles : public ::testing::Test
 {
 protected:
