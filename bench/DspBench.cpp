@@ -31,8 +31,9 @@ std::vector<float> benchSignal(std::uint32_t seed, int length)
 // Time per stereo sample, printed with its unit (e.g. "per_stereo_sample=52.1ns").
 void reportPerStereoSample(benchmark::State& state, int blockLength)
 {
-    state.counters["per_stereo_sample"] = benchmark::Counter(
-        static_cast<double>(blockLength), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_stereo_sample"] =
+        benchmark::Counter(static_cast<double>(blockLength),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * blockLength);
 }
 
@@ -93,7 +94,7 @@ void BM_AnalogFilterStereo(benchmark::State& state)
 void BM_HarmonicEnhancer(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    const float harmonics[10] = { 1.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f };
+    const float harmonics[10] = {1.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
     HarmonicEnhancer e;
     e.setSampleRate(benchSampleRate);
     e.setBlockSize(n);
@@ -147,4 +148,4 @@ void BM_ValveCircuit(benchmark::State& state)
 BENCHMARK(BM_EnhancerDynamics)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_AnalogFilterStereo)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_HarmonicEnhancer)->Arg(32)->Arg(256)->Arg(1024);
-BENCHMARK(BM_ValveCircuit)->ArgsProduct({ { 32, 256, 1024 }, { 5, 6 } });
+BENCHMARK(BM_ValveCircuit)->ArgsProduct({{32, 256, 1024}, {5, 6}});

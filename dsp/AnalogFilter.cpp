@@ -91,7 +91,7 @@ void AnalogFilter::setFrequency(float hz)
     {
         snapshot = current;
         snapshotState = state;
-        if (! skipNextCrossfade)
+        if (!skipNextCrossfade)
             crossfadePending = true;
     }
 
@@ -130,7 +130,7 @@ void AnalogFilter::computeCoefficients() noexcept
     if (isAboveLimit(cutoff))
     {
         if (type == lowPass)
-            current = Coefficients{ 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+            current = Coefficients{1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
         else if (type == highPass)
             current = Coefficients{};
         return;
@@ -179,7 +179,7 @@ void AnalogFilter::runSection(float* samples, int count, const Coefficients& c, 
         x1 = x;
         samples[i] = y;
     }
-    s = State{ x1, x2, y1, y2 };
+    s = State{x1, x2, y1, y2};
 }
 
 void AnalogFilter::processBlock(float* samples)

@@ -60,40 +60,31 @@ void EnhancerDynamics::setParameter(int index, int value) noexcept
 {
     switch (index)
     {
-        case thresholdIndex:
-            thresholdDb = value;
-            thresholdF = static_cast<float>(value);
-            break;
-        case ratioIndex:
-            ratio = value;
-            ratioF = static_cast<float>(value);
-            break;
-        case makeupIndex:
-            makeupDb = value;
-            break;
-        case attackIndex:
-            attackMs = value;
-            attackCoef = invSampleRate / (static_cast<float>(value) / 1000.0f + invSampleRate);
-            break;
-        case releaseIndex:
-            releaseMs = value;
-            releaseCoef = invSampleRate / (static_cast<float>(value) / 1000.0f + invSampleRate);
-            break;
-        case autoGainIndex:
-            autoGain = value;
-            break;
-        case kneeIndex:
-            knee = value;
-            kneeFraction = static_cast<float>(value) / 100.1f;
-            break;
-        case unlinkedIndex:
-            unlinked = value;
-            break;
-        case peakModeIndex:
-            peakMode = value;
-            break;
-        default:
-            break;
+    case thresholdIndex:
+        thresholdDb = value;
+        thresholdF = static_cast<float>(value);
+        break;
+    case ratioIndex:
+        ratio = value;
+        ratioF = static_cast<float>(value);
+        break;
+    case makeupIndex: makeupDb = value; break;
+    case attackIndex:
+        attackMs = value;
+        attackCoef = invSampleRate / (static_cast<float>(value) / 1000.0f + invSampleRate);
+        break;
+    case releaseIndex:
+        releaseMs = value;
+        releaseCoef = invSampleRate / (static_cast<float>(value) / 1000.0f + invSampleRate);
+        break;
+    case autoGainIndex: autoGain = value; break;
+    case kneeIndex:
+        knee = value;
+        kneeFraction = static_cast<float>(value) / 100.1f;
+        break;
+    case unlinkedIndex: unlinked = value; break;
+    case peakModeIndex: peakMode = value; break;
+    default: break;
     }
 
     updateDerived();
@@ -119,16 +110,16 @@ int EnhancerDynamics::getParameter(int index) const noexcept
 {
     switch (index)
     {
-        case thresholdIndex: return thresholdDb;
-        case ratioIndex: return ratio;
-        case makeupIndex: return makeupDb;
-        case attackIndex: return attackMs;
-        case releaseIndex: return releaseMs;
-        case autoGainIndex: return autoGain;
-        case kneeIndex: return knee;
-        case unlinkedIndex: return unlinked;
-        case peakModeIndex: return peakMode;
-        default: return 0;
+    case thresholdIndex: return thresholdDb;
+    case ratioIndex: return ratio;
+    case makeupIndex: return makeupDb;
+    case attackIndex: return attackMs;
+    case releaseIndex: return releaseMs;
+    case autoGainIndex: return autoGain;
+    case kneeIndex: return knee;
+    case unlinkedIndex: return unlinked;
+    case peakModeIndex: return peakMode;
+    default: return 0;
     }
 }
 
@@ -258,7 +249,8 @@ void EnhancerDynamics::process(float* left, float* right) noexcept
 
 bool EnhancerDynamics::hasFiniteState() const noexcept
 {
-    for (const float v : {envLeft, envRight, peakLeft, peakRight, gainLeft, gainRight, gainLeftPrev, gainRightPrev})
+    for (const float v :
+         {envLeft, envRight, peakLeft, peakRight, gainLeft, gainRight, gainLeftPrev, gainRightPrev})
         if (!std::isfinite(v))
             return false;
     return true;

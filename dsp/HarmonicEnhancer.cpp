@@ -5,7 +5,6 @@
 #include <cmath>
 #include <initializer_list>
 
-
 void HarmonicEnhancer::growWorkBuffers(std::size_t length)
 {
     if (workLeft.size() < length)
@@ -48,7 +47,8 @@ void HarmonicEnhancer::setNumSamples(double count)
     growWorkBuffers(static_cast<std::size_t>(sampleLoopCount(count)));
 }
 
-void HarmonicEnhancer::prepare(const float* harmonicAmplitudes, float highPassHz, float lowPassHz, float mixSetting)
+void HarmonicEnhancer::prepare(const float* harmonicAmplitudes, float highPassHz, float lowPassHz,
+                               float mixSetting)
 {
     // Kept at their longest length so that no later block has to allocate.
     if (blockSize > 0)
@@ -172,6 +172,6 @@ void HarmonicEnhancer::process(float* left, float* right)
 
 bool HarmonicEnhancer::hasFiniteState() const noexcept
 {
-    return highPassLeft.hasFiniteState() && highPassRight.hasFiniteState() && lowPassLeft.hasFiniteState()
-           && lowPassRight.hasFiniteState() && dynamics.hasFiniteState();
+    return highPassLeft.hasFiniteState() && highPassRight.hasFiniteState() && lowPassLeft.hasFiniteState() &&
+           lowPassRight.hasFiniteState() && dynamics.hasFiniteState();
 }

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-LinearSmoother::LinearSmoother(float initialValue) noexcept
-    : currentValue(initialValue), target(initialValue)
+LinearSmoother::LinearSmoother(float initialValue) noexcept : currentValue(initialValue), target(initialValue)
 {
 }
 

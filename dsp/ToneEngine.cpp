@@ -143,9 +143,9 @@ void ToneEngine::resizeOwnBuffer(int numSamples)
 
 bool ToneEngine::hasFiniteState() const noexcept
 {
-    for (const Dsp::Filter* filter : {static_cast<const Dsp::Filter*>(lowShelf.get()),
-                                      static_cast<const Dsp::Filter*>(midShelf.get()),
-                                      static_cast<const Dsp::Filter*>(highShelf.get())})
+    for (const Dsp::Filter* filter :
+         {static_cast<const Dsp::Filter*>(lowShelf.get()), static_cast<const Dsp::Filter*>(midShelf.get()),
+          static_cast<const Dsp::Filter*>(highShelf.get())})
         if (filter != nullptr && !filter->hasFiniteState())
             return false;
     return true;

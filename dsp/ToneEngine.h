@@ -13,7 +13,8 @@
 class ToneEngine
 {
 public:
-    using LowMidShelf = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::BandShelf<2>, 2, Dsp::DirectFormI>;
+    using LowMidShelf =
+        Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::BandShelf<2>, 2, Dsp::DirectFormI>;
     using HighShelf = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::BandShelf<1>, 2, Dsp::DirectFormI>;
 
     static constexpr int transitionSamples = 1024;

@@ -8,13 +8,13 @@ namespace
 {
 constexpr int programTable[2][ValveCircuit::numParameters] = {
     // 5 "triode"
-    { 0, 44, 64, 80, 10, 0, 5020, 55, 1, 0, 112, 0, 50 },
+    {0, 44, 64, 80, 10, 0, 5020, 55, 1, 0, 112, 0, 50},
     // 6 "pentode"
-    { 0, 34, 64, 60, 30, 0, 14020, 42, 1, 0, 112, 0, 25 },
+    {0, 34, 64, 60, 30, 0, 14020, 42, 1, 0, 112, 0, 25},
 };
 
-constexpr float circuitHarmonics[ValveCircuit::numHarmonics] = { 1.0f, 0.0f, -1.0f, 0.0f, 1.0f,
-                                                                  0.0f, -1.0f, 0.0f, 1.0f, 0.0f };
+constexpr float circuitHarmonics[ValveCircuit::numHarmonics] = {1.0f, 0.0f,  -1.0f, 0.0f, 1.0f,
+                                                                0.0f, -1.0f, 0.0f,  1.0f, 0.0f};
 } // namespace
 
 void ValveCircuit::setSampleRate(double rate)
@@ -80,30 +80,25 @@ void ValveCircuit::setParameter(int index, int value)
 
     switch (index)
     {
-        case clearIndex:
-            if (value == 0)
-                reset();
-            break;
-        case driveIndex:
-            distortion = static_cast<float>(value) / 127.0f * 5.0f + 0.5f;
-            break;
-        case lowPassIndex:
-            lowPassLeft.setFrequency(static_cast<float>(value));
-            lowPassRight.setFrequency(static_cast<float>(value));
-            break;
-        case highPassIndex:
-            highPassLeft.setFrequency(static_cast<float>(value));
-            highPassRight.setFrequency(static_cast<float>(value));
-            break;
-        case biasIndex:
-            workPoint = static_cast<float>(value) / 127.0f - 1.0f;
-            break;
-        case enhancerIndex:
-            enhancer.setHighPass(static_cast<float>((100 - value) * 5));
-            enhancer.setMix(static_cast<float>(value) * 0.01f);
-            break;
-        default:
-            break;
+    case clearIndex:
+        if (value == 0)
+            reset();
+        break;
+    case driveIndex: distortion = static_cast<float>(value) / 127.0f * 5.0f + 0.5f; break;
+    case lowPassIndex:
+        lowPassLeft.setFrequency(static_cast<float>(value));
+        lowPassRight.setFrequency(static_cast<float>(value));
+        break;
+    case highPassIndex:
+        highPassLeft.setFrequency(static_cast<float>(value));
+        highPassRight.setFrequency(static_cast<float>(value));
+        break;
+    case biasIndex: workPoint = static_cast<float>(value) / 127.0f - 1.0f; break;
+    case enhancerIndex:
+        enhancer.setHighPass(static_cast<float>((100 - value) * 5));
+        enhancer.setMix(static_cast<float>(value) * 0.01f);
+        break;
+    default: break;
     }
 }
 
@@ -169,7 +164,8 @@ float ValveCircuit::tubeCurve(float x) const noexcept
     return y + zeroOffset;
 }
 
-void ValveCircuit::runTubeAndDcBlocker(float* samples, int count, float& dcOutMemory, float& dcInMemory) const noexcept
+void ValveCircuit::runTubeAndDcBlocker(float* samples, int count, float& dcOutMemory,
+                                       float& dcInMemory) const noexcept
 {
     float dcOut = dcOutMemory;
     float dcIn = dcInMemory;
@@ -198,7 +194,7 @@ void ValveCircuit::process(juce::AudioSampleBuffer& buffer)
         setBlockSize(n);
     }
 
-    if (! prepared || n <= 0 || buffer.getNumChannels() < 2)
+    if (!prepared || n <= 0 || buffer.getNumChannels() < 2)
         return;
 
     float* left = buffer.getWritePointer(0);
@@ -221,7 +217,7 @@ void ValveCircuit::process(juce::AudioSampleBuffer& buffer)
             right[i] = 2.0f;
     }
 
-    if (! dcBlockerPrimed)
+    if (!dcBlockerPrimed)
     {
         // A blocker restarted from empty memories would pass the curve's whole DC (and, after
         // drive and bias move the curve off the constants, its offset at silence) as a thump
@@ -243,8 +239,8 @@ void ValveCircuit::process(juce::AudioSampleBuffer& buffer)
 bool ValveCircuit::hasFiniteState() const noexcept
 {
     for (const float v : {dcOutLeft, dcOutRight, dcInLeft, dcInRight})
-        if (! std::isfinite(v))
+        if (!std::isfinite(v))
             return false;
-    return lowPassLeft.hasFiniteState() && lowPassRight.hasFiniteState() && highPassLeft.hasFiniteState()
-           && highPassRight.hasFiniteState() && enhancer.hasFiniteState();
+    return lowPassLeft.hasFiniteState() && lowPassRight.hasFiniteState() && highPassLeft.hasFiniteState() &&
+           highPassRight.hasFiniteState() && enhancer.hasFiniteState();
 }

@@ -16,10 +16,7 @@ float dbToGain(float db) noexcept
 } // namespace
 
 ValveEngine::ValveEngine()
-    : buffer(2, 128),
-      outgoingBuffer(2, 128),
-      driveAndBias{ 0.0f, 0.0f },
-      inputStageGain(0.01f),
+    : buffer(2, 128), outgoingBuffer(2, 128), driveAndBias{0.0f, 0.0f}, inputStageGain(0.01f),
       outputStageGain(0.01f)
 {
     // Never reset again: the stage-gain ramps keep 441 steps at every rate.

@@ -87,7 +87,8 @@ void BrasswickAudioProcessor::createParameters()
     for (int id = 0; id < FloatParameter::numIds; ++id)
     {
         const auto& definition = definitions[id];
-        auto parameter = std::make_unique<FloatParameter>(*this, id, definition.name, definition.defaultValue);
+        auto parameter =
+            std::make_unique<FloatParameter>(*this, id, definition.name, definition.defaultValue);
         this->*definition.field = parameter.get();
         addParameter(parameter.release());
     }
@@ -144,9 +145,7 @@ void BrasswickAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlo
     }
 }
 
-void BrasswickAudioProcessor::releaseResources()
-{
-}
+void BrasswickAudioProcessor::releaseResources() {}
 
 bool BrasswickAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
@@ -279,7 +278,8 @@ void BrasswickAudioProcessor::setValveMode(float v)
 
 bool BrasswickAudioProcessor::getRandomLock(int index) const noexcept
 {
-    return juce::isPositiveAndBelow(index, numRandomLocks) && randomLocks[static_cast<size_t>(index)].load(std::memory_order_relaxed);
+    return juce::isPositiveAndBelow(index, numRandomLocks) &&
+           randomLocks[static_cast<size_t>(index)].load(std::memory_order_relaxed);
 }
 
 void BrasswickAudioProcessor::setRandomLock(int index, bool locked) noexcept
@@ -336,18 +336,14 @@ int BrasswickAudioProcessor::getCurrentProgram()
     return 0;
 }
 
-void BrasswickAudioProcessor::setCurrentProgram(int)
-{
-}
+void BrasswickAudioProcessor::setCurrentProgram(int) {}
 
 const juce::String BrasswickAudioProcessor::getProgramName(int)
 {
     return {};
 }
 
-void BrasswickAudioProcessor::changeProgramName(int, const juce::String&)
-{
-}
+void BrasswickAudioProcessor::changeProgramName(int, const juce::String&) {}
 
 // ---- host state and preset files ----------------------------------------------------------
 

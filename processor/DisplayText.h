@@ -10,10 +10,10 @@ namespace DisplayText
 // exact ties to even, which shows 1.25 as "1.2").
 juce::String formatFixed(double value, int decimals);
 
-juce::String decibelText(float value);   // value x 20 with one decimal, then "dB"
-juce::String plainText(float value);     // value x 10 with two decimals
-juce::String switchText(float value);    // "off" / "on"
-juce::String modeText(float value);      // "pentode" / "triode"
+juce::String decibelText(float value); // value x 20 with one decimal, then "dB"
+juce::String plainText(float value);   // value x 10 with two decimals
+juce::String switchText(float value);  // "off" / "on"
+juce::String modeText(float value);    // "pentode" / "triode"
 
 float parseDecibels(const juce::String& text);      // normalised shelf gain for a dB text
 float parseDriveDecibels(const juce::String& text); // the same, through the drive's power law

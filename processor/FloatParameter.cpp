@@ -8,10 +8,7 @@
 FloatParameter::FloatParameter(BrasswickAudioProcessor& ownerToUse, int idToUse,
                                const juce::String& nameToUse, float defaultValueToUse)
     : juce::AudioProcessorParameterWithID(juce::ParameterID{attributeNameFor(nameToUse), 1}, nameToUse),
-      defaultValue(defaultValueToUse),
-      value(defaultValueToUse),
-      id(idToUse),
-      name(nameToUse),
+      defaultValue(defaultValueToUse), value(defaultValueToUse), id(idToUse), name(nameToUse),
       owner(ownerToUse)
 {
     setValue(defaultValueToUse);
@@ -53,16 +50,16 @@ void FloatParameter::apply(float v)
     const auto powerLaw = [](float x) { return static_cast<float>(std::pow(static_cast<double>(x), 1.2)); };
     switch (id)
     {
-        case valveDrive: owner.setDriveTarget(powerLaw(v)); break;
-        case valveBias: owner.setBiasTarget(v); break;
-        case valveBypass: owner.setValveOn(v >= 0.5f); break;
-        case bass: owner.setBass(v); break;
-        case treble: owner.setTreble(v); break;
-        case harmonics: owner.setHarmonics(v); break;
-        case dspBypass: owner.setDspBypass(v >= 0.5f); break;
-        case inputGain: owner.setInputGainTarget(powerLaw(v)); break;
-        case outputGain: owner.setOutputGainTarget(powerLaw(v)); break;
-        default: break;
+    case valveDrive: owner.setDriveTarget(powerLaw(v)); break;
+    case valveBias: owner.setBiasTarget(v); break;
+    case valveBypass: owner.setValveOn(v >= 0.5f); break;
+    case bass: owner.setBass(v); break;
+    case treble: owner.setTreble(v); break;
+    case harmonics: owner.setHarmonics(v); break;
+    case dspBypass: owner.setDspBypass(v >= 0.5f); break;
+    case inputGain: owner.setInputGainTarget(powerLaw(v)); break;
+    case outputGain: owner.setOutputGainTarget(powerLaw(v)); break;
+    default: break;
     }
 }
 
@@ -90,17 +87,17 @@ juce::String FloatParameter::getText(float v, int) const
 {
     switch (id)
     {
-        case valveDrive:
-        case bass:
-        case treble: return DisplayText::decibelText(v);
-        case valveBias:
-        case harmonics:
-        case inputGain:
-        case outputGain: return DisplayText::plainText(v);
-        case valveBypass:
-        case dspBypass: return DisplayText::switchText(v);
-        case valveMode: return DisplayText::modeText(v);
-        default: return "NA";
+    case valveDrive:
+    case bass:
+    case treble: return DisplayText::decibelText(v);
+    case valveBias:
+    case harmonics:
+    case inputGain:
+    case outputGain: return DisplayText::plainText(v);
+    case valveBypass:
+    case dspBypass: return DisplayText::switchText(v);
+    case valveMode: return DisplayText::modeText(v);
+    default: return "NA";
     }
 }
 
@@ -108,16 +105,16 @@ float FloatParameter::getValueForText(const juce::String& text) const
 {
     switch (id)
     {
-        case valveDrive: return DisplayText::parseDriveDecibels(text);
-        case bass:
-        case treble: return DisplayText::parseDecibels(text);
-        case valveBias:
-        case harmonics:
-        case inputGain:
-        case outputGain: return DisplayText::parsePlain(text);
-        case valveBypass:
-        case dspBypass: return DisplayText::parseSwitch(text);
-        case valveMode: return DisplayText::parseMode(text);
-        default: return 0.0f;
+    case valveDrive: return DisplayText::parseDriveDecibels(text);
+    case bass:
+    case treble: return DisplayText::parseDecibels(text);
+    case valveBias:
+    case harmonics:
+    case inputGain:
+    case outputGain: return DisplayText::parsePlain(text);
+    case valveBypass:
+    case dspBypass: return DisplayText::parseSwitch(text);
+    case valveMode: return DisplayText::parseMode(text);
+    default: return 0.0f;
     }
 }

@@ -97,10 +97,12 @@ juce::StringArray PresetLocations::listPresetNames() const
     }
 
     // Directory listings come in no particular order; names equal but for case keep a fixed one.
-    std::sort(names.begin(), names.end(), [](const juce::String& a, const juce::String& b) {
-        const int byCase = a.compareIgnoreCase(b);
-        return byCase != 0 ? byCase < 0 : a.compare(b) < 0;
-    });
+    std::sort(names.begin(), names.end(),
+              [](const juce::String& a, const juce::String& b)
+              {
+                  const int byCase = a.compareIgnoreCase(b);
+                  return byCase != 0 ? byCase < 0 : a.compare(b) < 0;
+              });
 
     juce::StringArray result;
     for (const auto& name : names)

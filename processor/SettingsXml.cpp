@@ -10,7 +10,7 @@
 #include <string_view>
 
 #if !JUCE_WINDOWS
- #include <sys/stat.h>
+#include <sys/stat.h>
 #endif
 
 namespace
@@ -22,8 +22,8 @@ bool isXmlSpace(unsigned char c) noexcept
 
 bool isNameChar(unsigned char c) noexcept
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-           || c == ':' || c == '.' || c >= 0x80;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == ':' || c == '.' || c >= 0x80;
 }
 
 bool isValidUtf8(const unsigned char* s, size_t n) noexcept
@@ -41,10 +41,23 @@ bool isValidUtf8(const unsigned char* s, size_t n) noexcept
 
         size_t length = 0;
         juce::uint32 code = 0;
-        if ((lead & 0xe0) == 0xc0) { length = 2; code = lead & 0x1fu; }
-        else if ((lead & 0xf0) == 0xe0) { length = 3; code = lead & 0x0fu; }
-        else if ((lead & 0xf8) == 0xf0) { length = 4; code = lead & 0x07u; }
-        else return false;
+        if ((lead & 0xe0) == 0xc0)
+        {
+            length = 2;
+            code = lead & 0x1fu;
+        }
+        else if ((lead & 0xf0) == 0xe0)
+        {
+            length = 3;
+            code = lead & 0x0fu;
+        }
+        else if ((lead & 0xf8) == 0xf0)
+        {
+            length = 4;
+            code = lead & 0x07u;
+        }
+        else
+            return false;
 
         if (n - i < length)
             return false;
@@ -99,8 +112,8 @@ juce::String fromUtf8(const std::string& bytes)
 
 juce::uint32 readLittleEndian(const unsigned char* p) noexcept
 {
-    return static_cast<juce::uint32>(p[0]) | (static_cast<juce::uint32>(p[1]) << 8)
-           | (static_cast<juce::uint32>(p[2]) << 16) | (static_cast<juce::uint32>(p[3]) << 24);
+    return static_cast<juce::uint32>(p[0]) | (static_cast<juce::uint32>(p[1]) << 8) |
+           (static_cast<juce::uint32>(p[2]) << 16) | (static_cast<juce::uint32>(p[3]) << 24);
 }
 
 void writeLittleEndian(unsigned char* p, juce::uint32 v) noexcept
@@ -287,15 +300,15 @@ bool isRegularFile(const juce::File& file)
     return file.existsAsFile();
 #else
     // A named pipe or a device under a preset's name would block or never end.
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG(info.st_mode);
 #endif
 }
 } // namespace
 
-SettingsXml::SettingsXml(const juce::String& tagName) : tag(tagName)
-{
-}
+SettingsXml::SettingsXml(const juce::String& tagName) : tag(tagName) {}
 
 juce::String SettingsXml::tagFor(const juce::String& processorName)
 {
@@ -305,13 +318,13 @@ juce::String SettingsXml::tagFor(const juce::String& processorName)
 juce::String SettingsXml::getAttributeName(int index) const
 {
     return juce::isPositiveAndBelow(index, getNumAttributes()) ? attributes[static_cast<size_t>(index)].first
-                                                                : juce::String();
+                                                               : juce::String();
 }
 
 juce::String SettingsXml::getAttributeValue(int index) const
 {
     return juce::isPositiveAndBelow(index, getNumAttributes()) ? attributes[static_cast<size_t>(index)].second
-                                                                : juce::String();
+                                                               : juce::String();
 }
 
 std::optional<juce::String> SettingsXml::findAttribute(const juce::String& name) const
@@ -381,8 +394,8 @@ std::optional<SettingsXml> SettingsXml::fromChunk(const void* data, int sizeInBy
 
     // The length field is signed; beyond the bytes given it would have us parse a truncated text.
     const auto length = readLittleEndian(bytes + 4);
-    if (length == 0 || length > static_cast<juce::uint32>(std::numeric_limits<juce::int32>::max())
-        || length > static_cast<juce::uint32>(sizeInBytes - 8))
+    if (length == 0 || length > static_cast<juce::uint32>(std::numeric_limits<juce::int32>::max()) ||
+        length > static_cast<juce::uint32>(sizeInBytes - 8))
         return std::nullopt;
 
     const auto* text = reinterpret_cast<const char*>(bytes + 8);
@@ -459,7 +472,8 @@ std::optional<SettingsXml> SettingsXml::parse(const char* utf8, size_t numBytes)
             return std::nullopt;
 
         // Duplicate names make the element ambiguous: which value would count?
-        if (result.getNumAttributes() >= maxAttributes || std::find(names.begin(), names.end(), name) != names.end())
+        if (result.getNumAttributes() >= maxAttributes ||
+            std::find(names.begin(), names.end(), name) != names.end())
             return std::nullopt;
         names.push_back(name);
         result.addAttribute(fromUtf8(name), fromUtf8(value));
@@ -535,16 +549,16 @@ juce::String SettingsXml::escape(const juce::String& value)
 
         switch (code)
         {
-            case '"': out += "&quot;"; break;
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default:
-                if (code < 32 || code == 127 || code >= 128 || code == '^' || code == '`')
-                    out += "&#" + std::to_string(code) + ";";
-                else
-                    out += static_cast<char>(code);
-                break;
+        case '"': out += "&quot;"; break;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default:
+            if (code < 32 || code == 127 || code >= 128 || code == '^' || code == '`')
+                out += "&#" + std::to_string(code) + ";";
+            else
+                out += static_cast<char>(code);
+            break;
         }
     }
     return juce::String(out.data(), out.size());
@@ -634,9 +648,10 @@ double SettingsXml::readNumber(const juce::String& text)
     }
     else if (decimalExponent >= -400)
     {
-        std::string normalised = significant.substr(0, 1) + "." + significant.substr(1) + "e"
-                                 + std::to_string(decimalExponent);
-        const auto result = std::from_chars(normalised.data(), normalised.data() + normalised.size(), magnitude);
+        std::string normalised =
+            significant.substr(0, 1) + "." + significant.substr(1) + "e" + std::to_string(decimalExponent);
+        const auto result =
+            std::from_chars(normalised.data(), normalised.data() + normalised.size(), magnitude);
         if (result.ec == std::errc::result_out_of_range)
             magnitude = decimalExponent > 0 ? huge : 0.0;
     }

@@ -111,7 +111,7 @@ BandEdges bandShelfEdges(double sampleRate, double centreHz, double bandwidthHz)
     const double lowest = nyquist * edgeMargin;
     const double highest = nyquist * (1.0 - edgeMargin);
     const double half = bandwidthHz * 0.5;
-    return { std::clamp(centreHz - half, lowest, highest), std::clamp(centreHz + half, lowest, highest) };
+    return {std::clamp(centreHz - half, lowest, highest), std::clamp(centreHz + half, lowest, highest)};
 }
 
 int designBandShelf(const Params& params, int maxOrder, Biquad* stages, BandShelfCache& cache) noexcept
@@ -121,8 +121,8 @@ int designBandShelf(const Params& params, int maxOrder, Biquad* stages, BandShel
     const double centre = params[paramFrequency];
     const double bandwidth = params[paramBandwidthHz];
     const double gainDb = params[paramGainDb];
-    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate) || !std::isfinite(order) || !std::isfinite(centre)
-        || !std::isfinite(bandwidth) || !std::isfinite(gainDb))
+    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate) || !std::isfinite(order) ||
+        !std::isfinite(centre) || !std::isfinite(bandwidth) || !std::isfinite(gainDb))
     {
         stages[0] = passThrough();
         return 1;

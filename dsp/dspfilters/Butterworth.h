@@ -49,8 +49,7 @@ namespace Design
 // prewarped edges. A shelf of order N is N second-order sections. Unity gain at DC and
 // Nyquist, the full gain at the tan-warped geometric centre of the edges, half of it (in dB)
 // at the edges.
-template <int MaxOrder>
-class BandShelf
+template <int MaxOrder> class BandShelf
 {
 public:
     static_assert(MaxOrder >= 1, "a band shelf has at least order 1");

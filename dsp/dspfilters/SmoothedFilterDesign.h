@@ -16,8 +16,7 @@ namespace Dsp
 // transitionSamples processed samples, redesigning at each sample; the last sample of the
 // glide uses the new parameters exactly. A call during a glide starts a new one from where
 // it stands.
-template <class DesignClass, int Channels, class StateType>
-class SmoothedFilterDesign : public Filter
+template <class DesignClass, int Channels, class StateType> class SmoothedFilterDesign : public Filter
 {
 public:
     explicit SmoothedFilterDesign(int transitionSamples) noexcept : transitionLength(transitionSamples) {}
@@ -89,7 +88,8 @@ private:
         }
         else
         {
-            const double t = static_cast<double>(transitionLength - remaining) / static_cast<double>(transitionLength);
+            const double t =
+                static_cast<double>(transitionLength - remaining) / static_cast<double>(transitionLength);
             for (int p = 0; p < Params::maxParameters; ++p)
                 current[p] = start[p] + (target[p] - start[p]) * t;
         }

@@ -113,9 +113,11 @@ TEST_P(AnalogFilterLimit, AboveTheLimitLowPassPassesAndHighPassSilences)
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, AnalogFilterLimit,
-                         ::testing::Values(LimitCase{ 44100.0, 21550.0f, false }, LimitCase{ 44100.0, 21551.0f, true },
-                                           LimitCase{ 48000.0, 23500.0f, false }, LimitCase{ 48000.0, 23501.0f, true },
-                                           LimitCase{ 44100.0, 22000.0f, true }));
+                         ::testing::Values(LimitCase{44100.0, 21550.0f, false},
+                                           LimitCase{44100.0, 21551.0f, true},
+                                           LimitCase{48000.0, 23500.0f, false},
+                                           LimitCase{48000.0, 23501.0f, true},
+                                           LimitCase{44100.0, 22000.0f, true}));
 
 TEST(AnalogFilter, LimitValues)
 {
@@ -157,11 +159,12 @@ TEST_P(AnalogFilterJump, CrossfadesOnlyOnJumpsAboveFactorThree)
 }
 
 INSTANTIATE_TEST_SUITE_P(Jumps, AnalogFilterJump,
-                         ::testing::Values(JumpCase{ 1000.0f, 3000.0f, false }, JumpCase{ 1000.0f, 3001.0f, true },
-                                           JumpCase{ 1000.0f, 333.0f, true }, JumpCase{ 1000.0f, 334.0f, false },
-                                           JumpCase{ 1000.0f, 1500.0f, false },
+                         ::testing::Values(JumpCase{1000.0f, 3000.0f, false},
+                                           JumpCase{1000.0f, 3001.0f, true}, JumpCase{1000.0f, 333.0f, true},
+                                           JumpCase{1000.0f, 334.0f, false},
+                                           JumpCase{1000.0f, 1500.0f, false},
                                            // crossing the limit without a big ratio
-                                           JumpCase{ 20000.0f, 21551.0f, true }));
+                                           JumpCase{20000.0f, 21551.0f, true}));
 
 TEST(AnalogFilter, CrossingTheLimitDownwardsCrossfades)
 {
@@ -191,10 +194,10 @@ TEST(AnalogFilter, PrepareAboveLimitFadesInFromSilence)
 {
     auto f = makeFilter(AnalogFilter::lowPass, 22000.0f, 44100.0, 4);
     EXPECT_TRUE(f.isCrossfadePending());
-    const auto first = run(f, { 1.0f, 1.0f, 1.0f, 1.0f });
-    EXPECT_EQ(first, (std::vector<float>{ 0.0f, 0.25f, 0.5f, 0.75f }));
+    const auto first = run(f, {1.0f, 1.0f, 1.0f, 1.0f});
+    EXPECT_EQ(first, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f}));
     EXPECT_FALSE(f.isCrossfadePending());
-    const std::vector<float> input{ 0.3f, -0.7f, 1.0f, 0.1f };
+    const std::vector<float> input{0.3f, -0.7f, 1.0f, 0.1f};
     EXPECT_EQ(run(f, input), input);
 }
 
@@ -271,10 +274,10 @@ TEST(AnalogFilter, ZeroSamplesLeavesBufferAndState)
     auto f = makeFilter(AnalogFilter::lowPass, 1000.0f);
     run(f, TestSignals::noise(8, 32, 0.5f));
     const auto state = f.getState();
-    std::vector<float> block{ 0.25f, 0.5f };
+    std::vector<float> block{0.25f, 0.5f};
     f.setNumSamples(0.0);
     f.processBlock(block.data());
-    EXPECT_EQ(block, (std::vector<float>{ 0.25f, 0.5f }));
+    EXPECT_EQ(block, (std::vector<float>{0.25f, 0.5f}));
     EXPECT_EQ(f.getState().y1, state.y1);
     EXPECT_EQ(f.getState().x1, state.x1);
 }
@@ -322,7 +325,7 @@ TEST_P(AnalogFilterSilence, SettlesAboveTheDenormalRange)
     }
     EXPECT_NEAR(out.back(), 5.2e-17f, 0.1e-17f);
     const auto s = f.getState();
-    for (float v : { s.x1, s.x2, s.y1, s.y2 })
+    for (float v : {s.x1, s.x2, s.y1, s.y2})
         EXPECT_NE(std::fpclassify(v), FP_SUBNORMAL);
 }
 

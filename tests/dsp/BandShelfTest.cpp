@@ -24,8 +24,7 @@ Dsp::Params shelfParams(double sampleRate, double order, double centre, double b
     return p;
 }
 
-template <int MaxOrder>
-std::vector<Dsp::Biquad> design(const Dsp::Params& p)
+template <int MaxOrder> std::vector<Dsp::Biquad> design(const Dsp::Params& p)
 {
     Dsp::Butterworth::Design::BandShelf<MaxOrder> d;
     d.setParams(p);
@@ -35,8 +34,7 @@ std::vector<Dsp::Biquad> design(const Dsp::Params& p)
     return stages;
 }
 
-template <class Design>
-std::vector<Dsp::Biquad> stagesOf(const Design& d)
+template <class Design> std::vector<Dsp::Biquad> stagesOf(const Design& d)
 {
     std::vector<Dsp::Biquad> stages;
     for (int s = 0; s < d.getNumStages(); ++s)
@@ -49,8 +47,8 @@ bool sameCoefficients(const std::vector<Dsp::Biquad>& a, const std::vector<Dsp::
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].b0 != b[i].b0 || a[i].b1 != b[i].b1 || a[i].b2 != b[i].b2 || a[i].a1 != b[i].a1
-            || a[i].a2 != b[i].a2)
+        if (a[i].b0 != b[i].b0 || a[i].b1 != b[i].b1 || a[i].b2 != b[i].b2 || a[i].a1 != b[i].a1 ||
+            a[i].a2 != b[i].a2)
             return false;
     return true;
 }
@@ -84,7 +82,7 @@ double maxPoleRadius(const std::vector<Dsp::Biquad>& stages)
     for (const auto& s : stages)
     {
         const std::complex<double> d = std::sqrt(std::complex<double>(s.a1 * s.a1 - 4.0 * s.a2, 0.0));
-        r = std::max({ r, std::abs((-s.a1 + d) * 0.5), std::abs((-s.a1 - d) * 0.5) });
+        r = std::max({r, std::abs((-s.a1 + d) * 0.5), std::abs((-s.a1 - d) * 0.5)});
     }
     return r;
 }
@@ -113,30 +111,32 @@ std::vector<ShelfCase> shelfCases()
         const char* name;
         double centre, bandwidth;
     };
-    const Shelf shelves[] = { { "lowMin", 130.0, 242.0 },     { "lowMax", 342.0, 242.0 },
-                              { "mid", 1042.0, 1042.0 },      { "highMin", 7542.0, 9942.0 },
-                              { "highMax", 12042.0, 9942.0 } };
+    const Shelf shelves[] = {{"lowMin", 130.0, 242.0},
+                             {"lowMax", 342.0, 242.0},
+                             {"mid", 1042.0, 1042.0},
+                             {"highMin", 7542.0, 9942.0},
+                             {"highMax", 12042.0, 9942.0}};
     std::vector<ShelfCase> cases;
-    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    for (double rate : {44100.0, 48000.0, 96000.0})
         for (const auto& s : shelves)
-            for (double gain : { 1.0, 5.75, 20.0 })
-                cases.push_back({ std::string(s.name) + "_" + std::to_string(static_cast<int>(rate)) + "_"
-                                      + std::to_string(static_cast<int>(gain * 100.0)),
-                                  rate, 1, s.centre, s.bandwidth, gain });
+            for (double gain : {1.0, 5.75, 20.0})
+                cases.push_back({std::string(s.name) + "_" + std::to_string(static_cast<int>(rate)) + "_" +
+                                     std::to_string(static_cast<int>(gain * 100.0)),
+                                 rate, 1, s.centre, s.bandwidth, gain});
     // Extremes: the high shelf's upper edge beyond Nyquist, a low rate, the low shelf's
     // lower edge below 0 (the centre a NaN control gives), and the general design's orders.
-    cases.push_back({ "highMax_22050_clamped", 22050.0, 1, 12042.0, 9942.0, 20.0 });
-    cases.push_back({ "highMin_22050_clamped", 22050.0, 1, 7542.0, 9942.0, 1.0 });
-    cases.push_back({ "highMin_16000_clamped", 16000.0, 1, 7542.0, 9942.0, 20.0 });
-    cases.push_back({ "low_8000", 8000.0, 1, 342.0, 242.0, 20.0 });
-    cases.push_back({ "lowCentre0_44100_clamped", 44100.0, 1, 0.0, 242.0, 20.0 });
-    cases.push_back({ "highCentre0_44100_clamped", 44100.0, 1, 0.0, 9942.0, 10.0 });
-    cases.push_back({ "cut_48000", 48000.0, 1, 1042.0, 1042.0, -12.0 });
-    cases.push_back({ "order2_low_44100", 44100.0, 2, 130.0, 242.0, 20.0 });
-    cases.push_back({ "order2_mid_96000", 96000.0, 2, 1042.0, 1042.0, 5.0 });
-    cases.push_back({ "order3_high_48000", 48000.0, 3, 12042.0, 9942.0, 12.0 });
-    cases.push_back({ "order4_mid_44100", 44100.0, 4, 1042.0, 1042.0, 20.0 });
-    cases.push_back({ "order3_high_22050_clamped", 22050.0, 3, 12042.0, 9942.0, 20.0 });
+    cases.push_back({"highMax_22050_clamped", 22050.0, 1, 12042.0, 9942.0, 20.0});
+    cases.push_back({"highMin_22050_clamped", 22050.0, 1, 7542.0, 9942.0, 1.0});
+    cases.push_back({"highMin_16000_clamped", 16000.0, 1, 7542.0, 9942.0, 20.0});
+    cases.push_back({"low_8000", 8000.0, 1, 342.0, 242.0, 20.0});
+    cases.push_back({"lowCentre0_44100_clamped", 44100.0, 1, 0.0, 242.0, 20.0});
+    cases.push_back({"highCentre0_44100_clamped", 44100.0, 1, 0.0, 9942.0, 10.0});
+    cases.push_back({"cut_48000", 48000.0, 1, 1042.0, 1042.0, -12.0});
+    cases.push_back({"order2_low_44100", 44100.0, 2, 130.0, 242.0, 20.0});
+    cases.push_back({"order2_mid_96000", 96000.0, 2, 1042.0, 1042.0, 5.0});
+    cases.push_back({"order3_high_48000", 48000.0, 3, 12042.0, 9942.0, 12.0});
+    cases.push_back({"order4_mid_44100", 44100.0, 4, 1042.0, 1042.0, 20.0});
+    cases.push_back({"order3_high_22050_clamped", 22050.0, 3, 12042.0, 9942.0, 20.0});
     return cases;
 }
 
@@ -180,7 +180,8 @@ TEST_P(BandShelfDesign, MatchesAnalyticResponseAndInvariants)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shelves, BandShelfDesign, ::testing::ValuesIn(shelfCases()),
-                         [](const ::testing::TestParamInfo<ShelfCase>& caseInfo) { return caseInfo.param.name; });
+                         [](const ::testing::TestParamInfo<ShelfCase>& caseInfo)
+                         { return caseInfo.param.name; });
 
 TEST(BandShelfEdges, AreCentreMinusPlusHalfBandwidthClampedInsideNyquist)
 {
@@ -205,15 +206,15 @@ TEST(BandShelfDesignDegenerate, PassesTheSignal)
     // No band left (both edges beyond Nyquist), no gain, no bandwidth, or parameters that
     // are not numbers: one pass-through section.
     const Dsp::Params cases[] = {
-        shelfParams(8000.0, 1, 12042.0, 9942.0, 20.0), shelfParams(44100.0, 1, 1042.0, 1042.0, 0.0),
-        shelfParams(44100.0, 1, 1042.0, 0.0, 20.0),    shelfParams(0.0, 1, 1042.0, 1042.0, 20.0),
-        shelfParams(nan, 1, 1042.0, 1042.0, 20.0),     shelfParams(44100.0, 1, nan, 1042.0, 20.0),
+        shelfParams(8000.0, 1, 12042.0, 9942.0, 20.0),   shelfParams(44100.0, 1, 1042.0, 1042.0, 0.0),
+        shelfParams(44100.0, 1, 1042.0, 0.0, 20.0),      shelfParams(0.0, 1, 1042.0, 1042.0, 20.0),
+        shelfParams(nan, 1, 1042.0, 1042.0, 20.0),       shelfParams(44100.0, 1, nan, 1042.0, 20.0),
         shelfParams(44100.0, nan, 1042.0, 1042.0, 20.0), shelfParams(44100.0, 1, 1042.0, 1042.0, nan),
     };
     for (const auto& p : cases)
     {
         const auto stages = design<2>(p);
-        for (double f : { 0.0, 100.0, 1000.0, 3000.0, 3999.0 })
+        for (double f : {0.0, 100.0, 1000.0, 3000.0, 3999.0})
             EXPECT_NEAR(responseDb(stages, f, 8000.0), 0.0, 1e-12) << p[0] << " " << p[2] << " " << p[4];
     }
 }
@@ -243,7 +244,7 @@ struct Noise
 
 void processStereo(Shelf& f, std::vector<float>& l, std::vector<float>& r, int start, int count)
 {
-    float* ch[2] = { l.data() + start, r.data() + start };
+    float* ch[2] = {l.data() + start, r.data() + start};
     f.process(count, ch);
 }
 
@@ -286,7 +287,7 @@ std::vector<double> referenceFilter(const std::vector<Dsp::Biquad>& stages, cons
 
 TEST(SmoothedBandShelf, FirstParamsAreInForceAtOnceAndFilterBothChannels)
 {
-    for (int order : { 1, 2 })
+    for (int order : {1, 2})
     {
         const auto p = shelfParams(44100.0, order, 342.0, 242.0, 20.0);
         Shelf f(transition);
@@ -379,7 +380,7 @@ TEST(SmoothedBandShelf, OutputDoesNotDependOnTheBlockLengths)
     whole.setParams(b);
     processStereo(whole, l1, r1, 100, 3900);
 
-    const int lengths[] = { 0, 37, 63, 0, 1, 511, 1024, 1, 2000, 363 };
+    const int lengths[] = {0, 37, 63, 0, 1, 511, 1024, 1, 2000, 363};
     int pos = 0;
     for (int n : lengths)
     {
@@ -423,8 +424,9 @@ TEST(SmoothedBandShelf, SilenceAfterSignalDecaysToExactZeroWithoutSubnormals)
 {
     // The slowest poles the tone engine can have: the low shelf at 20 dB, its lower edge
     // near 0 Hz, at a high rate; and the fastest at a low rate.
-    const Dsp::Params cases[] = { shelfParams(96000.0, 1, 0.0, 242.0, 20.0), shelfParams(96000.0, 1, 130.0, 242.0, 20.0),
-                                  shelfParams(22050.0, 1, 12042.0, 9942.0, 20.0) };
+    const Dsp::Params cases[] = {shelfParams(96000.0, 1, 0.0, 242.0, 20.0),
+                                 shelfParams(96000.0, 1, 130.0, 242.0, 20.0),
+                                 shelfParams(22050.0, 1, 12042.0, 9942.0, 20.0)};
     for (const auto& p : cases)
     {
         Shelf f(transition);

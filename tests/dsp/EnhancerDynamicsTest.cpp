@@ -40,7 +40,7 @@ std::pair<std::vector<float>, std::vector<float>> processInBlocks(EnhancerDynami
         d.setNumSamples(static_cast<double>(n));
         d.process(left.data() + start, right.data() + start);
     }
-    return { left, right };
+    return {left, right};
 }
 } // namespace
 
@@ -55,7 +55,7 @@ TEST(EnhancerDynamics, PresetDerivedValuesAt44100)
     EXPECT_EQ(d.getKneeTopDb(), -20.0f);
     EXPECT_NEAR(d.getAutoGainDb(), 18.666666f, 1e-5);
 
-    const int expected[EnhancerDynamics::numParameters] = { -20, 15, -3, 5, 50, 0, 0, 1, 1 };
+    const int expected[EnhancerDynamics::numParameters] = {-20, 15, -3, 5, 50, 0, 0, 1, 1};
     for (int i = 0; i < EnhancerDynamics::numParameters; ++i)
         EXPECT_EQ(d.getParameter(i), expected[i]) << i;
 }
@@ -94,9 +94,9 @@ TEST_P(EnhancerDynamicsGain, RawGainOfPresetForEnvelope)
 }
 
 INSTANTIATE_TEST_SUITE_P(Envelopes, EnhancerDynamicsGain,
-                         ::testing::Values(GainCase{ 1.0f, 0.082540f }, GainCase{ 0.5f, 0.157626f },
-                                           GainCase{ 0.1f, -1.0f }, GainCase{ 0.01f, -1.0f },
-                                           GainCase{ 0.0f, -1.0f }));
+                         ::testing::Values(GainCase{1.0f, 0.082540f}, GainCase{0.5f, 0.157626f},
+                                           GainCase{0.1f, -1.0f}, GainCase{0.01f, -1.0f},
+                                           GainCase{0.0f, -1.0f}));
 
 TEST(EnhancerDynamics, GainFloorAndSoftKnee)
 {
@@ -132,7 +132,7 @@ TEST(EnhancerDynamics, AdaptiveCoefficientsNearFullScale)
     EXPECT_NEAR(rel, rc / 1.45f, 1e-9);
     EXPECT_NEAR(att, (1.0f - ac) * 0.5f + ac, 1e-6);
 
-    for (float e : { 1.0f, 3.0f })
+    for (float e : {1.0f, 3.0f})
     {
         d.coefficientsFor(e, att, rel);
         EXPECT_EQ(att, 1.0f);
@@ -199,7 +199,7 @@ TEST(EnhancerDynamics, PeakModeLimitsOutput)
     auto [l, r] = processInBlocks(limited, loud, loud, 4096);
     float maxOut = 0.0f;
     for (size_t i = 0; i < l.size(); ++i)
-        maxOut = std::max({ maxOut, std::fabs(l[i]), std::fabs(r[i]) });
+        maxOut = std::max({maxOut, std::fabs(l[i]), std::fabs(r[i])});
     EXPECT_EQ(maxOut, 0.999f);
 
     // A step to 5.0 goes through almost unreduced on its first sample unless limited.
@@ -225,7 +225,7 @@ TEST(EnhancerDynamics, LinkedChannelsShareTheGainOfTheMeanMagnitude)
     // magnitude on both channels.
     auto linked = makeDynamics();
     auto reference = makeDynamics();
-    for (auto* d : { &linked, &reference })
+    for (auto* d : {&linked, &reference})
     {
         d->setParameter(EnhancerDynamics::unlinkedIndex, 0);
         d->setParameter(EnhancerDynamics::peakModeIndex, 0);
@@ -290,7 +290,7 @@ TEST_P(EnhancerDynamicsBlocks, OutputDoesNotDependOnBlockLength)
     for (size_t i = 2000; i < 3000; ++i)
         left[i] *= 0.01f;
 
-    for (int unlinked : { 1, 0 })
+    for (int unlinked : {1, 0})
     {
         auto d = makeDynamics(sampleRate, 4096);
         d.setParameter(EnhancerDynamics::unlinkedIndex, unlinked);

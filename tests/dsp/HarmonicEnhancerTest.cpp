@@ -14,7 +14,7 @@ namespace
 using Amplitudes = std::array<float, HarmonicEnhancer::numHarmonics>;
 using Polynomial = HarmonicEnhancer::Polynomial;
 
-const Amplitudes circuitAmplitudes{ 1.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f };
+const Amplitudes circuitAmplitudes{1.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
 
 HarmonicEnhancer makeEnhancer(const Amplitudes& amplitudes = circuitAmplitudes, int blockLength = 64,
                               double sampleRate = 44100.0)
@@ -71,14 +71,13 @@ TEST_P(HarmonicEnhancerPolynomial, CoefficientsFromAmplitudes)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HarmonicEnhancerPolynomial,
-    ::testing::Values(PolynomialCase{ "zero", {}, {} },
-                      PolynomialCase{ "halfFundamental", { 0.5f }, { 0.0, 0.5 } },
-                      PolynomialCase{ "scaledFundamental", { 2.0f }, { 0.0, 1.0 } },
-                      PolynomialCase{ "secondHarmonic", { 0.0f, 1.0f }, { -1.0, 0.0, 2.0 } },
-                      PolynomialCase{ "scaledPair", { 0.75f, -0.75f }, { 0.5, 0.5, -1.0 } },
-                      PolynomialCase{ "circuit",
-                                      circuitAmplitudes,
-                                      { 0.0, 5.0, 0.0, -40.0, 0.0, 112.0, 0.0, -128.0, 0.0, 51.2, 0.0 } }),
+    ::testing::Values(PolynomialCase{"zero", {}, {}}, PolynomialCase{"halfFundamental", {0.5f}, {0.0, 0.5}},
+                      PolynomialCase{"scaledFundamental", {2.0f}, {0.0, 1.0}},
+                      PolynomialCase{"secondHarmonic", {0.0f, 1.0f}, {-1.0, 0.0, 2.0}},
+                      PolynomialCase{"scaledPair", {0.75f, -0.75f}, {0.5, 0.5, -1.0}},
+                      PolynomialCase{"circuit",
+                                     circuitAmplitudes,
+                                     {0.0, 5.0, 0.0, -40.0, 0.0, 112.0, 0.0, -128.0, 0.0, 51.2, 0.0}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(HarmonicEnhancer, ChebyshevConversionMatchesRecurrenceForEveryDegree)
@@ -95,7 +94,7 @@ TEST(HarmonicEnhancer, ChebyshevConversionMatchesRecurrenceForEveryDegree)
 
 TEST(HarmonicEnhancer, FullScaleCosineBecomesItsHarmonics)
 {
-    const Amplitudes amplitudes{ 0.3f, -0.2f, 0.1f, 0.05f, 0.0f, 0.1f, 0.0f, -0.05f, 0.0f, 0.1f };
+    const Amplitudes amplitudes{0.3f, -0.2f, 0.1f, 0.05f, 0.0f, 0.1f, 0.0f, -0.05f, 0.0f, 0.1f};
     const auto e = makeEnhancer(amplitudes);
     for (double theta = 0.0; theta < 3.2; theta += 0.1)
     {
@@ -137,7 +136,7 @@ TEST(HarmonicEnhancer, ProcessIsHighPassDynamicsPolynomialLowPassMixedBack)
     AnalogFilter lp[2];
     for (int c = 0; c < 2; ++c)
     {
-        for (auto* f : { &hp[c], &lp[c] })
+        for (auto* f : {&hp[c], &lp[c]})
         {
             f->setSampleRate(44100.0);
             f->setBlockSize(n);
@@ -200,7 +199,7 @@ TEST(HarmonicEnhancer, ZeroAmplitudesAddNothing)
 
 TEST(HarmonicEnhancer, SecondHarmonicShapesSilenceToMinusOne)
 {
-    auto e = makeEnhancer(Amplitudes{ 0.0f, 1.0f }, 441);
+    auto e = makeEnhancer(Amplitudes{0.0f, 1.0f}, 441);
     EXPECT_EQ(e.shape(0.0f), -1.0f);
     std::vector<float> left(441, 0.0f);
     std::vector<float> right(441, 0.0f);
@@ -224,12 +223,12 @@ TEST(HarmonicEnhancer, ZeroSamplesLeaveInputAndState)
     const auto hpState = e.getHighPassLeft().getState();
     const float envelope = e.getDynamics().getEnvelopeLeft();
 
-    std::vector<float> block{ 0.5f, -0.5f };
+    std::vector<float> block{0.5f, -0.5f};
     auto other = block;
     e.setNumSamples(0.0);
     e.process(block.data(), other.data());
-    EXPECT_EQ(block, (std::vector<float>{ 0.5f, -0.5f }));
-    EXPECT_EQ(other, (std::vector<float>{ 0.5f, -0.5f }));
+    EXPECT_EQ(block, (std::vector<float>{0.5f, -0.5f}));
+    EXPECT_EQ(other, (std::vector<float>{0.5f, -0.5f}));
     EXPECT_EQ(e.getHighPassLeft().getState().y1, hpState.y1);
     EXPECT_EQ(e.getDynamics().getEnvelopeLeft(), envelope);
 }

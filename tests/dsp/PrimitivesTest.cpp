@@ -110,9 +110,9 @@ TEST(Clipper, ClipsAndFlushesTinyValues)
         float in;
         float out;
     };
-    const Case cases[] = {{1.7f, 1.5f},  {-2.0f, -1.5f}, {1e-9f, 0.0f},         {-1e-9f, 0.0f},
-                          {0.3f, 0.3f},  {1e-6f, 9.98377799987793e-07f},       {1e-40f, 0.0f},
-                          {1.5f, 1.5f}};
+    const Case cases[] = {{1.7f, 1.5f},   {-2.0f, -1.5f}, {1e-9f, 0.0f},
+                          {-1e-9f, 0.0f}, {0.3f, 0.3f},   {1e-6f, 9.98377799987793e-07f},
+                          {1e-40f, 0.0f}, {1.5f, 1.5f}};
     Clipper clipper;
     clipper.setLevel(1.5f);
     for (const auto& c : cases)
@@ -149,8 +149,11 @@ TEST(LevelMeter, CoefficientsAt44100)
         float ms;
         float coefficient;
     };
-    const Case cases[] = {{50.0f, 0.9979137f}, {20.0f, 0.9947923f}, {300.0f, 0.9996520f},
-                          {1000.0f, 0.9998956f}, {5000.0f, 0.9999791f}};
+    const Case cases[] = {{50.0f, 0.9979137f},
+                          {20.0f, 0.9947923f},
+                          {300.0f, 0.9996520f},
+                          {1000.0f, 0.9998956f},
+                          {5000.0f, 0.9999791f}};
     for (const auto& c : cases)
     {
         LevelMeter meter;

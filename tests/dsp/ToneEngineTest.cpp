@@ -34,9 +34,9 @@ juce::AudioSampleBuffer noiseBlock(Noise& noise, int n)
 // The engine's three shelves built on their own from its parameter blocks.
 struct ReferenceShelves
 {
-    ToneEngine::LowMidShelf low{ ToneEngine::transitionSamples };
-    ToneEngine::LowMidShelf mid{ ToneEngine::transitionSamples };
-    ToneEngine::HighShelf high{ ToneEngine::transitionSamples };
+    ToneEngine::LowMidShelf low{ToneEngine::transitionSamples};
+    ToneEngine::LowMidShelf mid{ToneEngine::transitionSamples};
+    ToneEngine::HighShelf high{ToneEngine::transitionSamples};
 
     void setParams(const ToneEngine& e)
     {
@@ -62,9 +62,9 @@ TEST(ToneEngine, ConstructionPutsTheInitialShelvesInForce)
         const Dsp::Filter* filter;
         double centre, bandwidth, gain;
     };
-    const Expected blocks[] = { { e.getLowParams(), e.getLowShelf(), 130.0, 242.0, 1.0 },
-                                { e.getMidParams(), e.getMidShelf(), 1042.0, 1042.0, 1.0 },
-                                { e.getHighParams(), e.getHighShelf(), 7542.0, 9942.0, 1.0 } };
+    const Expected blocks[] = {{e.getLowParams(), e.getLowShelf(), 130.0, 242.0, 1.0},
+                               {e.getMidParams(), e.getMidShelf(), 1042.0, 1042.0, 1.0},
+                               {e.getHighParams(), e.getHighShelf(), 7542.0, 9942.0, 1.0}};
     for (const auto& b : blocks)
     {
         EXPECT_EQ(b.params[Dsp::paramSampleRate], 44100.0);
@@ -87,8 +87,8 @@ TEST(ToneEngine, BassAndTrebleMapToOneToTwentyDecibels)
     {
         float value;
         double gain;
-    } cases[] = { { 0.0f, 1.0 }, { 0.25f, 5.75 }, { 0.5f, 10.5 }, { 1.0f, 20.0 }, { 1.7f, 20.0 }, { -3.0f, 1.0 },
-                  { nanValue, 0.0 } };
+    } cases[] = {{0.0f, 1.0},  {0.25f, 5.75}, {0.5f, 10.5},   {1.0f, 20.0},
+                 {1.7f, 20.0}, {-3.0f, 1.0},  {nanValue, 0.0}};
     for (const auto& c : cases)
     {
         ToneEngine e;
@@ -109,9 +109,9 @@ TEST(ToneEngine, HarmonicsMovesTheOuterCentresRaisesTheMidAndTheWetMix)
         float value;
         double lowCentre, highCentre, midGain;
         float wet;
-    } cases[] = { { 0.0f, 130.0, 7542.0, 1.0, 0.5f },      { 0.5f, 236.0, 9792.0, 3.0, 0.75f },
-                  { 1.0f, 342.0, 12042.0, 5.0, 1.0f },     { 1.7f, 342.0, 12042.0, 5.0, 1.0f },
-                  { -0.2f, 130.0, 7542.0, 1.0, 0.5f },     { nanValue, 0.0, 0.0, 0.0, 0.0f } };
+    } cases[] = {{0.0f, 130.0, 7542.0, 1.0, 0.5f},  {0.5f, 236.0, 9792.0, 3.0, 0.75f},
+                 {1.0f, 342.0, 12042.0, 5.0, 1.0f}, {1.7f, 342.0, 12042.0, 5.0, 1.0f},
+                 {-0.2f, 130.0, 7542.0, 1.0, 0.5f}, {nanValue, 0.0, 0.0, 0.0, 0.0f}};
     for (const auto& c : cases)
     {
         ToneEngine e;
@@ -227,7 +227,7 @@ TEST(ToneEngine, OwnBufferFollowsTheBlockLengthWithoutReallocatingWithinThePrepa
     const float* const prepared = e.getOwnBuffer().getReadPointer(0);
 
     Noise noise;
-    for (int n : { 256, 0, 512, 1, 300 })
+    for (int n : {256, 0, 512, 1, 300})
     {
         juce::AudioSampleBuffer io = noiseBlock(noise, n);
         e.process(io);
@@ -319,7 +319,7 @@ TEST(ToneEngine, NaNControlsGiveTheDrySignalAndStayFinite)
 
 TEST(ToneEngine, StaysStableAtLowAndHighRatesWithTheControlsAtTheirEnds)
 {
-    for (double rate : { 8000.0, 22050.0, 192000.0 })
+    for (double rate : {8000.0, 22050.0, 192000.0})
     {
         ToneEngine e;
         e.prepare(rate, 512.0);

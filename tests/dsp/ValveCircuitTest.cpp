@@ -54,18 +54,20 @@ bool isNormalOrZero(float v)
 // Every float the circuit carries from one block to the next.
 std::vector<float> carriedState(const ValveCircuit& c)
 {
-    std::vector<float> s{ c.getDcOutLeft(), c.getDcOutRight(), c.getDcInLeft(), c.getDcInRight() };
-    auto addFilter = [&s](const OrkelundDSP::AnalogFilter& f) {
-        for (const auto& st : { f.getState(), f.getSnapshotState() })
-            s.insert(s.end(), { st.x1, st.x2, st.y1, st.y2 });
+    std::vector<float> s{c.getDcOutLeft(), c.getDcOutRight(), c.getDcInLeft(), c.getDcInRight()};
+    auto addFilter = [&s](const OrkelundDSP::AnalogFilter& f)
+    {
+        for (const auto& st : {f.getState(), f.getSnapshotState()})
+            s.insert(s.end(), {st.x1, st.x2, st.y1, st.y2});
     };
-    for (const auto* f : { &c.getLowPassLeft(), &c.getLowPassRight(), &c.getHighPassLeft(), &c.getHighPassRight(),
-                           &c.getEnhancer().getHighPassLeft(), &c.getEnhancer().getHighPassRight(),
-                           &c.getEnhancer().getLowPassLeft(), &c.getEnhancer().getLowPassRight() })
+    for (const auto* f :
+         {&c.getLowPassLeft(), &c.getLowPassRight(), &c.getHighPassLeft(), &c.getHighPassRight(),
+          &c.getEnhancer().getHighPassLeft(), &c.getEnhancer().getHighPassRight(),
+          &c.getEnhancer().getLowPassLeft(), &c.getEnhancer().getLowPassRight()})
         addFilter(*f);
     const auto& d = c.getEnhancer().getDynamics();
-    s.insert(s.end(), { d.getEnvelopeLeft(), d.getEnvelopeRight(), d.getPeakLeft(), d.getPeakRight(),
-                        d.getGainLeft(), d.getGainRight(), d.getGainLeftPrev(), d.getGainRightPrev() });
+    s.insert(s.end(), {d.getEnvelopeLeft(), d.getEnvelopeRight(), d.getPeakLeft(), d.getPeakRight(),
+                       d.getGainLeft(), d.getGainRight(), d.getGainLeftPrev(), d.getGainRightPrev()});
     return s;
 }
 
@@ -149,13 +151,13 @@ TEST_P(ValveCircuitProgram, ConstantsAfterPrepareAt44100)
 
     const auto lowPass = static_cast<float>(p.parameters[6]);
     const auto highPass = static_cast<float>(p.parameters[7]);
-    for (const auto* f : { &c.getLowPassLeft(), &c.getLowPassRight() })
+    for (const auto* f : {&c.getLowPassLeft(), &c.getLowPassRight()})
     {
         EXPECT_EQ(f->getCutoff(), lowPass);
         EXPECT_EQ(f->getType(), OrkelundDSP::AnalogFilter::lowPass);
         EXPECT_FALSE(f->isCrossfadePending());
     }
-    for (const auto* f : { &c.getHighPassLeft(), &c.getHighPassRight() })
+    for (const auto* f : {&c.getHighPassLeft(), &c.getHighPassRight()})
     {
         EXPECT_EQ(f->getCutoff(), highPass);
         EXPECT_EQ(f->getType(), OrkelundDSP::AnalogFilter::highPass);
@@ -170,15 +172,29 @@ TEST_P(ValveCircuitProgram, ConstantsAfterPrepareAt44100)
     EXPECT_EQ(c.tubeCurve(c.getWorkPoint()), c.getValueAtWorkPoint() + c.getZeroOffset());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, ValveCircuitProgram,
-    ::testing::Values(ProgramCase{ 5,
-                                   { 0, 44, 64, 80, 10, 0, 5020, 55, 1, 0, 112, 0, 50 },
-                                   3.649606f, -0.1181102f, -0.3372869f, 0.2740022f, 1.6886911f, 270.0f, 3.0f },
-                      ProgramCase{ 6,
-                                   { 0, 34, 64, 60, 30, 0, 14020, 42, 1, 0, 112, 0, 25 },
-                                   2.862205f, -0.1181102f, -0.4117571f, 0.3493810f, 1.3574932f, 395.0f, 2.5f }),
-    [](const auto& testInfo) { return testInfo.param.program == 5 ? std::string("triode") : std::string("pentode"); });
+INSTANTIATE_TEST_SUITE_P(Programs, ValveCircuitProgram,
+                         ::testing::Values(ProgramCase{5,
+                                                       {0, 44, 64, 80, 10, 0, 5020, 55, 1, 0, 112, 0, 50},
+                                                       3.649606f,
+                                                       -0.1181102f,
+                                                       -0.3372869f,
+                                                       0.2740022f,
+                                                       1.6886911f,
+                                                       270.0f,
+                                                       3.0f},
+                                           ProgramCase{6,
+                                                       {0, 34, 64, 60, 30, 0, 14020, 42, 1, 0, 112, 0, 25},
+                                                       2.862205f,
+                                                       -0.1181102f,
+                                                       -0.4117571f,
+                                                       0.3493810f,
+                                                       1.3574932f,
+                                                       395.0f,
+                                                       2.5f}),
+                         [](const auto& testInfo) {
+                             return testInfo.param.program == 5 ? std::string("triode")
+                                                                : std::string("pentode");
+                         });
 
 TEST(ValveCircuit, ConstructionStateAndProgramKeptAcrossPrepare)
 {
@@ -247,7 +263,7 @@ TEST(ValveCircuit, DriveAndBiasMoveTheCurveButNotTheConstants)
 
 TEST(ValveCircuit, LiveProgramSwitchMatchesPreparingInThatProgram)
 {
-    for (const int target : { 5, 6 })
+    for (const int target : {5, 6})
     {
         SCOPED_TRACE(target);
         const int other = target == 5 ? 6 : 5;
@@ -263,8 +279,8 @@ TEST(ValveCircuit, LiveProgramSwitchMatchesPreparingInThatProgram)
         expectSame(snapshotOf(switched), snapshotOf(fresh));
 
         const auto input = testSignal(44100.0, 3000);
-        const auto a = processInBlocks(switched, input, { 512 });
-        const auto b = processInBlocks(fresh, input, { 512 });
+        const auto a = processInBlocks(switched, input, {512});
+        const auto b = processInBlocks(fresh, input, {512});
         EXPECT_TRUE(sameSamples(a, b));
 
         // Drive and bias applied after the switch leave the program's constants alone.
@@ -279,11 +295,11 @@ TEST(ValveCircuit, ProgramSwitchAfterProcessingHasTheNewConstantsAndClearedFilte
 {
     ValveCircuit c;
     prepareCircuit(c, 6);
-    processInBlocks(c, testSignal(44100.0, 2048), { 512 });
+    processInBlocks(c, testSignal(44100.0, 2048), {512});
     c.setProgram(5);
     EXPECT_NEAR(c.getInputGain(), 1.6886911f, 1e-6);
     EXPECT_NEAR(c.getZeroOffset(), -0.3372869f, 1e-6);
-    for (const auto* f : { &c.getLowPassLeft(), &c.getHighPassRight() })
+    for (const auto* f : {&c.getLowPassLeft(), &c.getHighPassRight()})
     {
         EXPECT_FALSE(f->isCrossfadePending());
         EXPECT_EQ(f->getState().y1, 0.0f);
@@ -303,7 +319,7 @@ TEST_P(ValveCircuitSilence, SilenceStaysSilent)
     prepareCircuit(c, program, sampleRate);
     juce::AudioBuffer<float> silence(2, 48000);
     silence.clear();
-    const auto out = processInBlocks(c, silence, { 512 });
+    const auto out = processInBlocks(c, silence, {512});
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < out.getNumSamples(); ++i)
             ASSERT_LT(std::fabs(out.getSample(ch, i)), 1e-6f) << ch << " " << i;
@@ -358,7 +374,7 @@ TEST(ValveCircuit, ZeroLengthBufferRecordsLengthAndKeepsMemories)
 {
     ValveCircuit c;
     prepareCircuit(c, 5, 44100.0, 256);
-    processInBlocks(c, testSignal(44100.0, 256), { 256 });
+    processInBlocks(c, testSignal(44100.0, 256), {256});
     const float dcOut = c.getDcOutLeft();
     const float dcIn = c.getDcInRight();
     juce::AudioBuffer<float> empty(2, 0);
@@ -382,11 +398,11 @@ TEST_P(ValveCircuitBlocks, OutputDoesNotDependOnBlockLength)
 
     ValveCircuit whole;
     prepareCircuit(whole, program, sampleRate);
-    const auto expected = processInBlocks(whole, input, { 5000 });
+    const auto expected = processInBlocks(whole, input, {5000});
 
     ValveCircuit split;
     prepareCircuit(split, program, sampleRate);
-    const auto actual = processInBlocks(split, input, { blockLength });
+    const auto actual = processInBlocks(split, input, {blockLength});
     EXPECT_TRUE(sameSamples(actual, expected));
 }
 
@@ -399,10 +415,10 @@ TEST(ValveCircuit, VaryingBlockLengthsGiveTheSameOutput)
     const auto input = testSignal(48000.0, 6000);
     ValveCircuit whole;
     prepareCircuit(whole, 6, 48000.0, 64);
-    const auto expected = processInBlocks(whole, input, { 6000 });
+    const auto expected = processInBlocks(whole, input, {6000});
     ValveCircuit varied;
     prepareCircuit(varied, 6, 48000.0, 64);
-    const auto actual = processInBlocks(varied, input, { 64, 1, 333, 0, 1024, 7, 2000 });
+    const auto actual = processInBlocks(varied, input, {64, 1, 333, 0, 1024, 7, 2000});
     EXPECT_TRUE(sameSamples(actual, expected));
 }
 
@@ -467,13 +483,15 @@ TEST_P(ValveCircuitExtreme, BurstThenLongSilenceSettlesWithoutSubnormals)
         EXPECT_TRUE(isNormalOrZero(state[k])) << "state value " << k << " = " << state[k];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bursts, ValveCircuitExtreme,
-    ::testing::Combine(::testing::Values(5, 6),
-                       ::testing::Values(ExtremeCase{ "plus10", 10.0f, false }, ExtremeCase{ "minus10", -10.0f, false },
-                                         ExtremeCase{ "plusMillion", 1.0e6f, false },
-                                         ExtremeCase{ "minusMillion", -1.0e6f, false },
-                                         ExtremeCase{ "squareMillion", 1.0e6f, true })),
-    [](const auto& testInfo) {
-        return std::string(std::get<0>(testInfo.param) == 5 ? "triode_" : "pentode_") + std::get<1>(testInfo.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Bursts, ValveCircuitExtreme,
+                         ::testing::Combine(::testing::Values(5, 6),
+                                            ::testing::Values(ExtremeCase{"plus10", 10.0f, false},
+                                                              ExtremeCase{"minus10", -10.0f, false},
+                                                              ExtremeCase{"plusMillion", 1.0e6f, false},
+                                                              ExtremeCase{"minusMillion", -1.0e6f, false},
+                                                              ExtremeCase{"squareMillion", 1.0e6f, true})),
+                         [](const auto& testInfo)
+                         {
+                             return std::string(std::get<0>(testInfo.param) == 5 ? "triode_" : "pentode_") +
+                                    std::get<1>(testInfo.param).name;
+                         });

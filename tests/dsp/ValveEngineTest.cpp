@@ -24,8 +24,12 @@ juce::AudioBuffer<float> makeStereoSine(int numSamples, float amplitude)
     for (int i = 0; i < numSamples; ++i)
     {
         const double t = static_cast<double>(i) / 44100.0;
-        buffer.setSample(0, i, amplitude * static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * 440.0 * t)));
-        buffer.setSample(1, i, amplitude * static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * 660.0 * t)));
+        buffer.setSample(0, i,
+                         amplitude *
+                             static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * 440.0 * t)));
+        buffer.setSample(1, i,
+                         amplitude *
+                             static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * 660.0 * t)));
     }
     return buffer;
 }
@@ -41,8 +45,8 @@ juce::AudioBuffer<float> makeConstant(int numSamples, float value)
 // Runs `signal` through the engine in place, in blocks of the given lengths (their sum is the
 // signal's length); `beforeBlock` runs before each block, as the processor's setters would.
 template <typename BeforeBlock>
-void renderInBlocks(ValveEngine& engine, juce::AudioBuffer<float>& signal, const std::vector<int>& blockLengths,
-                    BeforeBlock beforeBlock)
+void renderInBlocks(ValveEngine& engine, juce::AudioBuffer<float>& signal,
+                    const std::vector<int>& blockLengths, BeforeBlock beforeBlock)
 {
     ASSERT_EQ(std::accumulate(blockLengths.begin(), blockLengths.end(), 0), signal.getNumSamples());
     int start = 0;
@@ -55,7 +59,8 @@ void renderInBlocks(ValveEngine& engine, juce::AudioBuffer<float>& signal, const
     }
 }
 
-void renderInBlocks(ValveEngine& engine, juce::AudioBuffer<float>& signal, const std::vector<int>& blockLengths)
+void renderInBlocks(ValveEngine& engine, juce::AudioBuffer<float>& signal,
+                    const std::vector<int>& blockLengths)
 {
     renderInBlocks(engine, signal, blockLengths, [](ValveEngine&) {});
 }
@@ -121,14 +126,13 @@ TEST_P(ValveEngineDrive, MapsToCircuitLevelAndStageGainTargets)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ValveEngineDrive,
-                         ::testing::Values(DriveCase{ 0.0f, 80, 3.6496063f, gainAt1Db },
-                                           DriveCase{ 0.5f, 90, 4.043307f, gainAt6p5Db },
-                                           DriveCase{ 1.0f, 100, 4.4370079f, gainAt12Db },
-                                           DriveCase{ 0.26f, 85, 3.8464565f, 1.5595526f }, // level truncated from 85.2
-                                           DriveCase{ -0.5f, 80, 3.6496063f, gainAt1Db },
-                                           DriveCase{ 1.5f, 100, 4.4370079f, gainAt12Db },
-                                           DriveCase{ nan, 0, 0.5f, 1.0f }));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ValveEngineDrive,
+    ::testing::Values(DriveCase{0.0f, 80, 3.6496063f, gainAt1Db}, DriveCase{0.5f, 90, 4.043307f, gainAt6p5Db},
+                      DriveCase{1.0f, 100, 4.4370079f, gainAt12Db},
+                      DriveCase{0.26f, 85, 3.8464565f, 1.5595526f}, // level truncated from 85.2
+                      DriveCase{-0.5f, 80, 3.6496063f, gainAt1Db},
+                      DriveCase{1.5f, 100, 4.4370079f, gainAt12Db}, DriveCase{nan, 0, 0.5f, 1.0f}));
 
 struct BiasCase
 {
@@ -153,12 +157,9 @@ TEST_P(ValveEngineBias, MapsToCircuitLevelAndWorkPoint)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ValveEngineBias,
-                         ::testing::Values(BiasCase{ 0.0f, 70, -0.4488189f },
-                                           BiasCase{ 0.5f, 91, -0.2834646f },
-                                           BiasCase{ 1.0f, 112, -0.1181102f },
-                                           BiasCase{ -1.0f, 70, -0.4488189f },
-                                           BiasCase{ 2.0f, 112, -0.1181102f },
-                                           BiasCase{ nan, 0, -1.0f }));
+                         ::testing::Values(BiasCase{0.0f, 70, -0.4488189f}, BiasCase{0.5f, 91, -0.2834646f},
+                                           BiasCase{1.0f, 112, -0.1181102f}, BiasCase{-1.0f, 70, -0.4488189f},
+                                           BiasCase{2.0f, 112, -0.1181102f}, BiasCase{nan, 0, -1.0f}));
 
 TEST(ValveEngine, DriveAndBiasAreIndependent)
 {
@@ -198,12 +199,12 @@ TEST_P(ValveEngineMixCurve, FollowsTheFivePieces)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ValveEngineMixCurve,
-    ::testing::Values(MixCase{ -1.0f, 0.05f }, MixCase{ 0.0f, 0.05f }, MixCase{ 0.2499f, 0.14996f },
-                      MixCase{ std::nextafter(0.25f, 0.0f), 0.15f }, MixCase{ 0.25f, 0.16f },
-                      MixCase{ 1.0f - 0.7f, 0.186f }, MixCase{ std::nextafter(0.5f, 0.0f), 0.29f },
-                      MixCase{ 0.5f, 0.30f }, MixCase{ std::nextafter(0.7f, 0.0f), 0.49f }, MixCase{ 0.7f, 0.50f },
-                      MixCase{ std::nextafter(0.9f, 0.0f), 0.69f }, MixCase{ 0.9f, 0.70f }, MixCase{ 0.95f, 0.85f },
-                      MixCase{ 1.0f, 1.0f }, MixCase{ 2.0f, 1.0f }, MixCase{ nan, 0.0f }));
+    ::testing::Values(MixCase{-1.0f, 0.05f}, MixCase{0.0f, 0.05f}, MixCase{0.2499f, 0.14996f},
+                      MixCase{std::nextafter(0.25f, 0.0f), 0.15f}, MixCase{0.25f, 0.16f},
+                      MixCase{1.0f - 0.7f, 0.186f}, MixCase{std::nextafter(0.5f, 0.0f), 0.29f},
+                      MixCase{0.5f, 0.30f}, MixCase{std::nextafter(0.7f, 0.0f), 0.49f}, MixCase{0.7f, 0.50f},
+                      MixCase{std::nextafter(0.9f, 0.0f), 0.69f}, MixCase{0.9f, 0.70f}, MixCase{0.95f, 0.85f},
+                      MixCase{1.0f, 1.0f}, MixCase{2.0f, 1.0f}, MixCase{nan, 0.0f}));
 
 // ---------------------------------------------------------------------------------------------
 // Wet/dry blend: out = wet * processed + dry * input, with dry = mixCurve(1 - drive)
@@ -242,10 +243,10 @@ TEST_P(ValveEngineBlend, MixesProcessedAndUnprocessedSignal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ValveEngineBlend,
-                         ::testing::Values(BlendCase{ 0.0f, 0.05f, 1.0f }, BlendCase{ 0.5f, 0.30f, 0.30f },
-                                           BlendCase{ 0.7f, 0.50f, 0.186f }, BlendCase{ 1.0f, 1.0f, 0.05f },
-                                           BlendCase{ 0.2499f, 0.14996f, 0.547595f },
-                                           BlendCase{ nan, 0.0f, 0.0f }));
+                         ::testing::Values(BlendCase{0.0f, 0.05f, 1.0f}, BlendCase{0.5f, 0.30f, 0.30f},
+                                           BlendCase{0.7f, 0.50f, 0.186f}, BlendCase{1.0f, 1.0f, 0.05f},
+                                           BlendCase{0.2499f, 0.14996f, 0.547595f},
+                                           BlendCase{nan, 0.0f, 0.0f}));
 
 TEST(ValveEngine, ProcessedSignalStaysWithinTheClipLevel)
 {
@@ -340,10 +341,12 @@ TEST(ValveEngine, RepeatedDriveAndBiasDoNotRestartTheRamp)
 
     ValveEngine everyBlock;
     juce::AudioBuffer<float> outEveryBlock(input);
-    renderInBlocks(everyBlock, outEveryBlock, blocksOf(32, 32), [](ValveEngine& e) {
-        e.setBias(0.5f);
-        e.setDrive(0.5f);
-    });
+    renderInBlocks(everyBlock, outEveryBlock, blocksOf(32, 32),
+                   [](ValveEngine& e)
+                   {
+                       e.setBias(0.5f);
+                       e.setDrive(0.5f);
+                   });
 
     expectBitIdentical(outOnce, outEveryBlock);
     EXPECT_FALSE(everyBlock.getInputStageGain().isRamping());
@@ -443,7 +446,7 @@ TEST(ValveEngine, PrepareLetsARunningRampGoOn)
 
 TEST(ValveEngine, BlockLengthChangesGiveTheSameOutputWhateverThePreparedLength)
 {
-    const std::vector<int> blocks{ 256, 512, 128, 512, 1, 512 };
+    const std::vector<int> blocks{256, 512, 128, 512, 1, 512};
     const int total = std::accumulate(blocks.begin(), blocks.end(), 0);
     const juce::AudioBuffer<float> input = makeStereoSine(total, 0.7f);
 
@@ -485,7 +488,7 @@ TEST(ValveEngine, EmptyBlockChangesNothing)
     withEmpty.prepare(44100.0, 64.0);
     const float* const storage = withEmpty.getWorkBuffer().getReadPointer(0);
     juce::AudioBuffer<float> outWithEmpty(input);
-    renderInBlocks(withEmpty, outWithEmpty, { 64, 64, 0, 64, 0, 0, 64, 64, 64, 64, 64, 64, 64 });
+    renderInBlocks(withEmpty, outWithEmpty, {64, 64, 0, 64, 0, 0, 64, 64, 64, 64, 64, 64, 64});
 
     juce::AudioBuffer<float> empty(2, 0);
     const float inGain = withEmpty.getInputStageGain().getCurrentValue();
@@ -504,8 +507,8 @@ TEST(ValveEngine, EmptyBlockChangesNothing)
 
 TEST(ValveEngine, ExtremeInputGivesFiniteOutput)
 {
-    for (const float drive : { 0.0f, 0.5f, 1.0f })
-        for (const float level : { 1.0e30f, -1.0e30f, 1.0e6f, -1.0e6f })
+    for (const float drive : {0.0f, 0.5f, 1.0f})
+        for (const float level : {1.0e30f, -1.0e30f, 1.0e6f, -1.0e6f})
         {
             ValveEngine engine;
             engine.prepare(44100.0, 512.0);
@@ -521,7 +524,8 @@ TEST(ValveEngine, ExtremeInputGivesFiniteOutput)
                 for (int i = 0; i < 4096; ++i)
                 {
                     const float y = output.getSample(c, i);
-                    ASSERT_TRUE(std::isfinite(y)) << "drive " << drive << ", level " << level << ", sample " << i;
+                    ASSERT_TRUE(std::isfinite(y))
+                        << "drive " << drive << ", level " << level << ", sample " << i;
                     // The processed part is clipped to +-3 before the blend.
                     ASSERT_LE(std::abs(y - dry * level), wet * 3.0f + std::abs(level) * 1e-6f);
                 }
@@ -620,7 +624,8 @@ TEST(ValveEngine, ProgramChangeCrossfadesFromThePreviousProgram)
         else if (i < switchAt + 441)
         {
             stepAtSwitch = std::max(stepAtSwitch, step);
-            hardStepAtSwitch = std::max(hardStepAtSwitch, std::abs(b.getSample(0, i) - b.getSample(0, i - 1)));
+            hardStepAtSwitch =
+                std::max(hardStepAtSwitch, std::abs(b.getSample(0, i) - b.getSample(0, i - 1)));
         }
         else
         {

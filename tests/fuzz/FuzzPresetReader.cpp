@@ -29,7 +29,8 @@ bool sameElement(const SettingsXml& a, const SettingsXml& b)
     if (a.getTagName() != b.getTagName() || a.getNumAttributes() != b.getNumAttributes())
         return false;
     for (int i = 0; i < a.getNumAttributes(); ++i)
-        if (a.getAttributeName(i) != b.getAttributeName(i) || a.getAttributeValue(i) != b.getAttributeValue(i))
+        if (a.getAttributeName(i) != b.getAttributeName(i) ||
+            a.getAttributeValue(i) != b.getAttributeValue(i))
             return false;
     return true;
 }

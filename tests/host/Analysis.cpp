@@ -5,8 +5,8 @@
 
 namespace BrasswickHost
 {
-void fillSine(juce::AudioBuffer<float>& buffer, int start, int numSamples, double frequency, double sampleRate,
-              float amplitude, std::int64_t firstSampleIndex)
+void fillSine(juce::AudioBuffer<float>& buffer, int start, int numSamples, double frequency,
+              double sampleRate, float amplitude, std::int64_t firstSampleIndex)
 {
     auto* first = buffer.getWritePointer(0, start);
     const double step = juce::MathConstants<double>::twoPi * frequency / sampleRate;
@@ -16,7 +16,8 @@ void fillSine(juce::AudioBuffer<float>& buffer, int start, int numSamples, doubl
         buffer.copyFrom(channel, start, buffer, 0, start, numSamples);
 }
 
-void fillNoise(juce::AudioBuffer<float>& buffer, int start, int numSamples, float amplitude, juce::Random& random)
+void fillNoise(juce::AudioBuffer<float>& buffer, int start, int numSamples, float amplitude,
+               juce::Random& random)
 {
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {

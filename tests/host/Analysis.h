@@ -9,9 +9,10 @@
 namespace BrasswickHost
 {
 // Fills channel 0 from `start`, then copies it to every other channel.
-void fillSine(juce::AudioBuffer<float>& buffer, int start, int numSamples, double frequency, double sampleRate,
-              float amplitude, std::int64_t firstSampleIndex);
-void fillNoise(juce::AudioBuffer<float>& buffer, int start, int numSamples, float amplitude, juce::Random& random);
+void fillSine(juce::AudioBuffer<float>& buffer, int start, int numSamples, double frequency,
+              double sampleRate, float amplitude, std::int64_t firstSampleIndex);
+void fillNoise(juce::AudioBuffer<float>& buffer, int start, int numSamples, float amplitude,
+               juce::Random& random);
 
 bool allFiniteAndWithin(const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float limit,
                         float& worst);

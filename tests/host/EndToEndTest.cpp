@@ -63,7 +63,10 @@ struct Harmonics
     double second; // dB relative to the fundamental
     double third;
     double fourth;
-    double total() const { return 10.0 * std::log10(std::pow(10.0, second / 10.0) + std::pow(10.0, third / 10.0)); }
+    double total() const
+    {
+        return 10.0 * std::log10(std::pow(10.0, second / 10.0) + std::pow(10.0, third / 10.0));
+    }
 };
 
 Harmonics harmonicsOf(const juce::AudioBuffer<float>& output, double fundamental)
@@ -101,15 +104,17 @@ TEST(EndToEndVst3, ValveModeChangesTheHarmonicBalance)
 {
     for (const float drive : {0.2f, 0.6f})
     {
-        const auto pentode = harmonicsOf(renderSine({valveOn, {valveDrive, drive}, {valveMode, 0.0f}}, 1000.0), 1000.0);
-        const auto triode = harmonicsOf(renderSine({valveOn, {valveDrive, drive}, {valveMode, 1.0f}}, 1000.0), 1000.0);
-        const double largestDifference = std::max({std::abs(triode.second - pentode.second),
-                                                   std::abs(triode.third - pentode.third),
-                                                   std::abs(triode.fourth - pentode.fourth)});
+        const auto pentode =
+            harmonicsOf(renderSine({valveOn, {valveDrive, drive}, {valveMode, 0.0f}}, 1000.0), 1000.0);
+        const auto triode =
+            harmonicsOf(renderSine({valveOn, {valveDrive, drive}, {valveMode, 1.0f}}, 1000.0), 1000.0);
+        const double largestDifference =
+            std::max({std::abs(triode.second - pentode.second), std::abs(triode.third - pentode.third),
+                      std::abs(triode.fourth - pentode.fourth)});
         EXPECT_GT(largestDifference, 1.5)
-            << "drive " << drive << ", 2nd / 3rd / 4th (dB re fundamental): pentode " << pentode.second << " / "
-            << pentode.third << " / " << pentode.fourth << ", triode " << triode.second << " / " << triode.third
-            << " / " << triode.fourth;
+            << "drive " << drive << ", 2nd / 3rd / 4th (dB re fundamental): pentode " << pentode.second
+            << " / " << pentode.third << " / " << pentode.fourth << ", triode " << triode.second << " / "
+            << triode.third << " / " << triode.fourth;
     }
 }
 
@@ -149,21 +154,24 @@ INSTANTIATE_TEST_SUITE_P(Controls, EndToEndLevelTest,
                          testing::Values(LevelCase{"InputGain", inputGain, 0.5f, 1.0f, 1000.0, 6.92, 7.52},
                                          LevelCase{"OutputGain", outputGain, 0.5f, 1.0f, 1000.0, 6.92, 7.52},
                                          LevelCase{"BassAtLowFrequency", bass, 0.0f, 1.0f, 150.0, 3.0, 40.0},
-                                         LevelCase{"TrebleAtHighFrequency", treble, 0.0f, 1.0f, 9000.0, 3.0, 40.0}),
-                         [](const testing::TestParamInfo<LevelCase>& p) { return std::string(p.param.name); });
+                                         LevelCase{"TrebleAtHighFrequency", treble, 0.0f, 1.0f, 9000.0, 3.0,
+                                                   40.0}),
+                         [](const testing::TestParamInfo<LevelCase>& p)
+                         { return std::string(p.param.name); });
 
 // Each shelf works on its own end of the spectrum.
 TEST(EndToEndVst3, BassAndTrebleActMainlyOnTheirOwnBand)
 {
-    const double bassAtLow = levelDb(renderSine({{bass, 1.0f}}, 150.0), 150.0) -
-                             levelDb(renderSine({{bass, 0.0f}}, 150.0), 150.0);
+    const double bassAtLow =
+        levelDb(renderSine({{bass, 1.0f}}, 150.0), 150.0) - levelDb(renderSine({{bass, 0.0f}}, 150.0), 150.0);
     const double bassAtHigh = levelDb(renderSine({{bass, 1.0f}}, 9000.0), 9000.0) -
                               levelDb(renderSine({{bass, 0.0f}}, 9000.0), 9000.0);
     const double trebleAtHigh = levelDb(renderSine({{treble, 1.0f}}, 9000.0), 9000.0) -
                                 levelDb(renderSine({{treble, 0.0f}}, 9000.0), 9000.0);
     const double trebleAtLow = levelDb(renderSine({{treble, 1.0f}}, 150.0), 150.0) -
                                levelDb(renderSine({{treble, 0.0f}}, 150.0), 150.0);
-    EXPECT_GT(bassAtLow, std::abs(bassAtHigh) + 3.0) << "Bass: " << bassAtLow << " dB at 150 Hz, " << bassAtHigh << " dB at 9 kHz";
+    EXPECT_GT(bassAtLow, std::abs(bassAtHigh) + 3.0)
+        << "Bass: " << bassAtLow << " dB at 150 Hz, " << bassAtHigh << " dB at 9 kHz";
     EXPECT_GT(trebleAtHigh, std::abs(trebleAtLow) + 3.0)
         << "Treble: " << trebleAtHigh << " dB at 9 kHz, " << trebleAtLow << " dB at 150 Hz";
 }
@@ -171,9 +179,9 @@ TEST(EndToEndVst3, BassAndTrebleActMainlyOnTheirOwnBand)
 // Every stage set far from neutral, then DSP bypass: the settled output is the input itself.
 TEST(EndToEndVst3, DspBypassSkipsEveryStage)
 {
-    const std::initializer_list<Setting> hot{valveOn,         {valveDrive, 1.0f}, {valveMode, 1.0f}, {bass, 1.0f},
-                                             {treble, 0.0f},  {harmonics, 1.0f},  {inputGain, 0.3f},
-                                             {outputGain, 0.6f}, {dspBypass, 1.0f}};
+    const std::initializer_list<Setting> hot{valveOn,           {valveDrive, 1.0f}, {valveMode, 1.0f},
+                                             {bass, 1.0f},      {treble, 0.0f},     {harmonics, 1.0f},
+                                             {inputGain, 0.3f}, {outputGain, 0.6f}, {dspBypass, 1.0f}};
     const auto output = renderSine(hot, 1000.0);
     juce::AudioBuffer<float> input(output.getNumChannels(), totalLength);
     fillSine(input, 0, totalLength, 1000.0, rate, minus12dBFS, 0);
@@ -181,7 +189,8 @@ TEST(EndToEndVst3, DspBypassSkipsEveryStage)
     // From the fifth block on (after the start-up mute) nothing touches the samples.
     for (int channel = 0; channel < output.getNumChannels(); ++channel)
         for (int i = 4 * blockLength; i < totalLength; ++i)
-            ASSERT_EQ(output.getSample(channel, i), input.getSample(channel, i)) << "channel " << channel << ", sample " << i;
+            ASSERT_EQ(output.getSample(channel, i), input.getSample(channel, i))
+                << "channel " << channel << ", sample " << i;
 }
 } // namespace
 } // namespace BrasswickHost

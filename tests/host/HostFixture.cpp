@@ -66,9 +66,9 @@ void scan(Format format)
 
 const char* pluginParameterName(int index)
 {
-    static const char* const names[numPluginParameters] = {"Valve Drive", "Valve Bias", "Valve Bypass", "Valve Mode",
-                                                           "Bass",        "Treble",     "Harmonics",    "DSP Bypass",
-                                                           "Input Gain",  "Ouput Gain"};
+    static const char* const names[numPluginParameters] = {
+        "Valve Drive", "Valve Bias", "Valve Bypass", "Valve Mode", "Bass",
+        "Treble",      "Harmonics",  "DSP Bypass",   "Input Gain", "Ouput Gain"};
     return juce::isPositiveAndBelow(index, static_cast<int>(numPluginParameters)) ? names[index] : "";
 }
 
@@ -211,8 +211,9 @@ bool HostedPlugin::prepare(double rate, int maxBlock)
 
 int HostedPlugin::numChannels() const
 {
-    return instance == nullptr ? 0
-                               : juce::jmax(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    return instance == nullptr
+               ? 0
+               : juce::jmax(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
 }
 
 void HostedPlugin::process(juce::AudioBuffer<float>& buffer)
@@ -231,8 +232,9 @@ void HostedPlugin::processSilentBlock(int numSamples)
 
 juce::AudioProcessorParameter* HostedPlugin::parameter(int index) const
 {
-    return juce::isPositiveAndBelow(index, static_cast<int>(byIndex.size())) ? byIndex[static_cast<size_t>(index)]
-                                                                              : nullptr;
+    return juce::isPositiveAndBelow(index, static_cast<int>(byIndex.size()))
+               ? byIndex[static_cast<size_t>(index)]
+               : nullptr;
 }
 
 void HostedPlugin::setParameter(int index, float value)

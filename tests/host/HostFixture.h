@@ -105,11 +105,10 @@ enum ParameterIndex
 const char* pluginParameterName(int index);
 
 // Fails the current test, with the reason, when the instance could not be created.
-#define BRASSWICK_REQUIRE_LOADED(plugin)                                                         \
-    do                                                                                           \
-    {                                                                                            \
-        if (!(plugin).isLoaded())                                                                \
-            FAIL() << "could not load " << formatName((plugin).getFormat()) << ": "             \
-                   << (plugin).loadError();                                                      \
+#define BRASSWICK_REQUIRE_LOADED(plugin)                                                                     \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!(plugin).isLoaded())                                                                            \
+            FAIL() << "could not load " << formatName((plugin).getFormat()) << ": " << (plugin).loadError(); \
     } while (false)
 } // namespace BrasswickHost

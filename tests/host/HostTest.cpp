@@ -18,16 +18,16 @@ struct ExpectedParameter
 };
 
 constexpr std::array<ExpectedParameter, numPluginParameters> expectedParameters{{
-    {0.0f, "0.0dB"},    // Valve Drive
-    {0.0f, "0.00"},     // Valve Bias
-    {0.0f, "off"},      // Valve Bypass
-    {0.0f, "pentode"},  // Valve Mode
-    {0.25f, "5.0dB"},   // Bass
-    {0.75f, "15.0dB"},  // Treble
-    {0.0f, "0.00"},     // Harmonics
-    {0.0f, "off"},      // DSP Bypass
-    {1.0f, "10.00"},    // Input Gain
-    {1.0f, "10.00"},    // Ouput Gain
+    {0.0f, "0.0dB"},   // Valve Drive
+    {0.0f, "0.00"},    // Valve Bias
+    {0.0f, "off"},     // Valve Bypass
+    {0.0f, "pentode"}, // Valve Mode
+    {0.25f, "5.0dB"},  // Bass
+    {0.75f, "15.0dB"}, // Treble
+    {0.0f, "0.00"},    // Harmonics
+    {0.0f, "off"},     // DSP Bypass
+    {1.0f, "10.00"},   // Input Gain
+    {1.0f, "10.00"},   // Ouput Gain
 }};
 
 class FormatTest : public testing::TestWithParam<Format>
@@ -83,9 +83,7 @@ TEST_P(FormatTest, ShowsTheTenParametersWithTheirNamesDefaultsAndTexts)
             EXPECT_EQ(p->getCurrentValueAsText(), expected.defaultText);
             EXPECT_EQ(p->getText(p->getValue(), 1024), expected.defaultText);
             break;
-        case Format::lv2:
-            EXPECT_EQ(p->getCurrentValueAsText(), hostNumber);
-            break;
+        case Format::lv2: EXPECT_EQ(p->getCurrentValueAsText(), hostNumber); break;
         case Format::vst2:
             EXPECT_EQ(p->getCurrentValueAsText(), expected.defaultText);
             EXPECT_EQ(p->getText(p->getValue(), 1024), hostNumber);
@@ -109,9 +107,9 @@ TEST_P(FormatTest, ShowsThePluginsTextForChangedValues)
         const char* text;
     };
     const Case cases[] = {
-        {valveDrive, 0.123f, "2.5dB"}, {valveBias, 0.123f, "1.23"},   {valveBypass, 0.5f, "on"},
-        {valveMode, 0.5f, "triode"},   {bass, 1.0f, "20.0dB"},        {treble, 0.0026f, "0.1dB"},
-        {harmonics, 0.0026f, "0.03"},  {dspBypass, 0.4999f, "off"},  {inputGain, 0.5f, "5.00"},
+        {valveDrive, 0.123f, "2.5dB"}, {valveBias, 0.123f, "1.23"}, {valveBypass, 0.5f, "on"},
+        {valveMode, 0.5f, "triode"},   {bass, 1.0f, "20.0dB"},      {treble, 0.0026f, "0.1dB"},
+        {harmonics, 0.0026f, "0.03"},  {dspBypass, 0.4999f, "off"}, {inputGain, 0.5f, "5.00"},
         {outputGain, 0.0f, "0.00"},
     };
     for (const auto& c : cases)
@@ -124,7 +122,8 @@ TEST_P(FormatTest, ShowsThePluginsTextForChangedValues)
         auto* p = plugin.parameter(c.index);
         ASSERT_NE(p, nullptr);
         EXPECT_FLOAT_EQ(p->getValue(), c.value);
-        EXPECT_EQ(p->getCurrentValueAsText(), format == Format::lv2 ? juce::String(c.value) : juce::String(c.text));
+        EXPECT_EQ(p->getCurrentValueAsText(),
+                  format == Format::lv2 ? juce::String(c.value) : juce::String(c.text));
         if (format == Format::vst3)
         {
             // The text of a value that is not the current one, straight from the plug-in.
@@ -212,7 +211,8 @@ TEST_P(LayoutTest, AcceptsTheThreeChannelConfigurationsOnly)
         fillSine(buffer, 0, 256, 440.0, 48000.0, 0.5f, block * 256);
         plugin.process(buffer);
         float worst = 0.0f;
-        ASSERT_TRUE(allFiniteAndWithin(buffer, c.numOutputs, 256, 1.5f, worst)) << "block " << block << ": " << worst;
+        ASSERT_TRUE(allFiniteAndWithin(buffer, c.numOutputs, 256, 1.5f, worst))
+            << "block " << block << ": " << worst;
     }
     for (int channel = 0; channel < c.numOutputs; ++channel)
         EXPECT_GT(buffer.getMagnitude(channel, 0, 256), 0.1f) << "output channel " << channel;
@@ -283,14 +283,16 @@ TEST_P(ProcessingTest, StaysFiniteAndBoundedForAnyBlockLength)
         plugin.process(buffer);
         float worst = 0.0f;
         ASSERT_TRUE(allFiniteAndWithin(buffer, buffer.getNumChannels(), n, 1.5f, worst))
-            << "block " << blockIndex << " of " << n << " samples" << (hot ? " (hot settings)" : "") << ": " << worst;
+            << "block " << blockIndex << " of " << n << " samples" << (hot ? " (hot settings)" : "") << ": "
+            << worst;
         position += n;
     }
 }
 
 std::string processingParamName(const testing::TestParamInfo<std::tuple<Format, double>>& info)
 {
-    return formatName(std::get<0>(info.param)) + "_" + std::to_string(static_cast<int>(std::get<1>(info.param)));
+    return formatName(std::get<0>(info.param)) + "_" +
+           std::to_string(static_cast<int>(std::get<1>(info.param)));
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatsAndRates, ProcessingTest,
@@ -340,7 +342,8 @@ TEST_P(FormatTest, FreshInstanceIsSilentForThreeBlocksThenFadesIn)
     const int channels = plugin.numChannels();
 
     for (int block = 0; block < 3; ++block)
-        EXPECT_TRUE(isSilent(r.outputs[static_cast<size_t>(block)], channels, muteBlock)) << "block " << block + 1;
+        EXPECT_TRUE(isSilent(r.outputs[static_cast<size_t>(block)], channels, muteBlock))
+            << "block " << block + 1;
 
     const auto& fade = r.outputs[3];
     const auto& open = r.outputs[4];
@@ -354,7 +357,8 @@ TEST_P(FormatTest, FreshInstanceIsSilentForThreeBlocksThenFadesIn)
         EXPECT_GT(fade.getMagnitude(channel, 0, muteBlock), 0.05f);
         // From the fifth block on nothing is muted: as loud as the blocks after it.
         EXPECT_NE(open.getSample(channel, 0), 0.0f);
-        EXPECT_NEAR(open.getMagnitude(channel, 0, muteBlock), r.outputs[7].getMagnitude(channel, 0, muteBlock),
+        EXPECT_NEAR(open.getMagnitude(channel, 0, muteBlock),
+                    r.outputs[7].getMagnitude(channel, 0, muteBlock),
                     0.25f * r.outputs[7].getMagnitude(channel, 0, muteBlock));
     }
 }
@@ -374,20 +378,24 @@ TEST_P(FormatTest, DspBypassPassesAudioBitExactApartFromTheMute)
     const int channels = plugin.numChannels();
 
     for (int block = 0; block < 3; ++block)
-        EXPECT_TRUE(isSilent(r.outputs[static_cast<size_t>(block)], channels, lengths[static_cast<size_t>(block)]))
+        EXPECT_TRUE(
+            isSilent(r.outputs[static_cast<size_t>(block)], channels, lengths[static_cast<size_t>(block)]))
             << "block " << block + 1;
 
     const int n = lengths[3];
     for (int channel = 0; channel < channels; ++channel)
         for (int k = 0; k < n; ++k)
         {
-            const float expected = r.inputs[3].getSample(channel, k) * static_cast<float>(k) / static_cast<float>(n);
-            ASSERT_NEAR(r.outputs[3].getSample(channel, k), expected, 1.0e-6f) << "fade, channel " << channel << ", sample " << k;
+            const float expected =
+                r.inputs[3].getSample(channel, k) * static_cast<float>(k) / static_cast<float>(n);
+            ASSERT_NEAR(r.outputs[3].getSample(channel, k), expected, 1.0e-6f)
+                << "fade, channel " << channel << ", sample " << k;
         }
 
     for (size_t block = 4; block < lengths.size(); ++block)
         for (int channel = 0; channel < channels; ++channel)
-            EXPECT_EQ(std::memcmp(r.outputs[block].getReadPointer(channel), r.inputs[block].getReadPointer(channel),
+            EXPECT_EQ(std::memcmp(r.outputs[block].getReadPointer(channel),
+                                  r.inputs[block].getReadPointer(channel),
                                   sizeof(float) * static_cast<size_t>(lengths[block])),
                       0)
                 << "block " << block + 1 << ", channel " << channel;
@@ -397,7 +405,7 @@ TEST_P(FormatTest, DspBypassPassesAudioBitExactApartFromTheMute)
 
 TEST_P(FormatTest, StateRoundTripsThroughTheWrapper)
 {
-    constexpr std::array<float, numPluginParameters> stored{0.37f, 0.6f, 1.0f, 1.0f, 0.8f,
+    constexpr std::array<float, numPluginParameters> stored{0.37f, 0.6f,  1.0f, 1.0f, 0.8f,
                                                             0.1f,  0.45f, 1.0f, 0.7f, 0.55f};
     juce::MemoryBlock state;
     {

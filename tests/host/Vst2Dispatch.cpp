@@ -5,7 +5,7 @@ namespace HostVst2
 {
 struct AEffect;
 #include <pluginterfaces/vst2.x/aeffectx.h>
-}
+} // namespace HostVst2
 
 namespace BrasswickHost
 {
@@ -17,18 +17,23 @@ HostVst2::VstSpeakerArrangement arrangementFor(int numChannels)
     arrangement.type = numChannels == 1 ? HostVst2::kSpeakerArrMono : HostVst2::kSpeakerArrStereo;
     arrangement.numChannels = numChannels;
     for (int i = 0; i < numChannels && i < 8; ++i)
-        arrangement.speakers[i].type = numChannels == 1 ? HostVst2::kSpeakerM : (i == 0 ? HostVst2::kSpeakerL : HostVst2::kSpeakerR);
+        arrangement.speakers[i].type =
+            numChannels == 1 ? HostVst2::kSpeakerM : (i == 0 ? HostVst2::kSpeakerL : HostVst2::kSpeakerR);
     return arrangement;
 }
 
 struct EffectFinder : juce::ExtensionsVisitor
 {
-    void visitVSTClient(const VSTClient& client) override { effect = reinterpret_cast<HostVst2::AEffect*>(client.getAEffectPtr()); }
+    void visitVSTClient(const VSTClient& client) override
+    {
+        effect = reinterpret_cast<HostVst2::AEffect*>(client.getAEffectPtr());
+    }
     HostVst2::AEffect* effect = nullptr;
 };
 } // namespace
 
-juce::pointer_sized_int vst2SpeakerArrangementReply(juce::AudioPluginInstance& instance, int numInputs, int numOutputs)
+juce::pointer_sized_int vst2SpeakerArrangementReply(juce::AudioPluginInstance& instance, int numInputs,
+                                                    int numOutputs)
 {
     EffectFinder finder;
     instance.getExtensions(finder);

@@ -80,10 +80,12 @@ long allocationsWhileProcessing(BrasswickAudioProcessor& p, int prepared, bool c
     juce::AudioBuffer<float> block(2, prepared);
     std::mt19937 random(4);
 
-    const auto runBlocks = [&](int count) {
+    const auto runBlocks = [&](int count)
+    {
         for (int b = 0; b < count; ++b)
         {
-            const int n = changingLengths ? static_cast<int>(random() % static_cast<unsigned>(prepared + 1)) : prepared;
+            const int n =
+                changingLengths ? static_cast<int>(random() % static_cast<unsigned>(prepared + 1)) : prepared;
             block.setSize(2, n, false, false, true);
             for (int c = 0; c < 2; ++c)
                 block.copyFrom(c, 0, noise.data(), n);
@@ -114,7 +116,8 @@ TEST(Allocation, NoneOnTheAudioThreadInSteadyState)
         bool changingLengths;
         bool automate;
     };
-    for (const auto& c : {Case{256, false, false}, Case{1024, true, false}, Case{512, true, true}, Case{1, false, true}})
+    for (const auto& c :
+         {Case{256, false, false}, Case{1024, true, false}, Case{512, true, true}, Case{1, false, true}})
     {
         BrasswickAudioProcessor stereo;
         EXPECT_EQ(allocationsWhileProcessing(stereo, c.prepared, c.changingLengths, c.automate), 0)

@@ -13,9 +13,10 @@ TEST(DisplayText, FormatFixedRoundsHalfUp)
         const char* text;
     };
     const Case cases[] = {
-        {1.25, 1, "1.3"},     {0.625, 2, "0.63"},  {0.0, 1, "0.0"},     {20.0, 1, "20.0"},
-        {2.46, 1, "2.5"},     {9.96, 1, "10.0"},   {99.995, 2, "100.00"}, {-1.25, 1, "-1.3"},
-        {0.005, 2, "0.01"},   {1.0, 0, "1"},       {123456.0, 2, "123456.00"},
+        {1.25, 1, "1.3"},      {0.625, 2, "0.63"},         {0.0, 1, "0.0"},
+        {20.0, 1, "20.0"},     {2.46, 1, "2.5"},           {9.96, 1, "10.0"},
+        {99.995, 2, "100.00"}, {-1.25, 1, "-1.3"},         {0.005, 2, "0.01"},
+        {1.0, 0, "1"},         {123456.0, 2, "123456.00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DisplayText::formatFixed(c.value, c.decimals), juce::String(c.text)) << c.value;
@@ -30,7 +31,7 @@ TEST(DisplayText, ParameterTexts)
         const char* plain;
     };
     const Case cases[] = {
-        {0.0f, "0.0dB", "0.00"},  {0.25f, "5.0dB", "2.50"},  {1.0f, "20.0dB", "10.00"},
+        {0.0f, "0.0dB", "0.00"},   {0.25f, "5.0dB", "2.50"},   {1.0f, "20.0dB", "10.00"},
         {0.123f, "2.5dB", "1.23"}, {0.0026f, "0.1dB", "0.03"}, {0.0625f, "1.3dB", "0.63"},
         {0.75f, "15.0dB", "7.50"},
     };
@@ -53,8 +54,8 @@ TEST(DisplayText, DecibelParse)
         float shelf;
     };
     const Case cases[] = {
-        {"-3 dB", 0.0f}, {"25dB", 1.0f}, {"abc", 0.0f}, {"12.5 db", 0.3574406f},
-        {"10.0dB", 0.2402531f}, {"20dB", 1.0f}, {"0dB", 0.0f}, {"nan", 0.0f}, {"inf dB", 1.0f},
+        {"-3 dB", 0.0f}, {"25dB", 1.0f}, {"abc", 0.0f}, {"12.5 db", 0.3574406f}, {"10.0dB", 0.2402531f},
+        {"20dB", 1.0f},  {"0dB", 0.0f},  {"nan", 0.0f}, {"inf dB", 1.0f},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(DisplayText::parseDecibels(c.text), c.shelf, 1e-6f) << c.text;

@@ -129,8 +129,9 @@ TEST(EngineStage, GainAndToneControlsMoveTheLevelTheExpectedWay)
     moreBass.bass = 1.0f;
     Settings lessBass;
     lessBass.bass = 0.0f;
-    EXPECT_GT(Measure::toDb(level(renderSine(moreBass, 200.0), 200.0) / level(renderSine(lessBass, 200.0), 200.0)),
-              3.0);
+    EXPECT_GT(
+        Measure::toDb(level(renderSine(moreBass, 200.0), 200.0) / level(renderSine(lessBass, 200.0), 200.0)),
+        3.0);
 
     Settings moreTreble;
     moreTreble.treble = 1.0f;
@@ -162,21 +163,25 @@ TEST(EngineStage, MidStreamChangesStayFiniteAndContinuous)
 
         const int eventAt = 22016; // a block boundary
         const auto input = TestSignals::dualMono(TestSignals::sine(220.0, rate, length, minus12dBFS));
-        const auto out = Render::render(p, input, rate, blockSize, [&](int firstSample) {
-            if (firstSample != eventAt)
-                return;
-            if (event == Event::valveModeSwitch)
-                p.valveModeParam->setValueNotifyingHost(1.0f);
-            else if (event == Event::prepare)
-                p.prepareToPlay(rate, blockSize);
-            else
-                p.setStateInformation(savedState.getData(), static_cast<int>(savedState.getSize()));
-        });
+        const auto out = Render::render(p, input, rate, blockSize,
+                                        [&](int firstSample)
+                                        {
+                                            if (firstSample != eventAt)
+                                                return;
+                                            if (event == Event::valveModeSwitch)
+                                                p.valveModeParam->setValueNotifyingHost(1.0f);
+                                            else if (event == Event::prepare)
+                                                p.prepareToPlay(rate, blockSize);
+                                            else
+                                                p.setStateInformation(savedState.getData(),
+                                                                      static_cast<int>(savedState.getSize()));
+                                        });
 
         ASSERT_TRUE(Measure::allFinite(out));
         // The signal may change its shape at the event (a new valve program), so the steps
         // around it are held to the larger of the steady steps before and after it.
-        const float steady = std::max(largestStep(out, 11025, eventAt), largestStep(out, eventAt + 8192, length));
+        const float steady =
+            std::max(largestStep(out, 11025, eventAt), largestStep(out, eventAt + 8192, length));
         const float around = largestStep(out, eventAt - 64, eventAt + 8192);
         EXPECT_LT(around, steady * 1.5f) << "event " << static_cast<int>(event) << ": steady step " << steady
                                          << ", around the event " << around;
@@ -198,10 +203,12 @@ TEST(EngineStage, ValveModeSwitchOnSilenceStaysQuiet)
         const juce::AudioBuffer<float> silence(2, length);
         auto input = silence;
         input.clear();
-        const auto out = Render::render(p, input, rate, blockSize, [&](int firstSample) {
-            if (firstSample == eventAt)
-                p.valveModeParam->setValueNotifyingHost(1.0f);
-        });
+        const auto out = Render::render(p, input, rate, blockSize,
+                                        [&](int firstSample)
+                                        {
+                                            if (firstSample == eventAt)
+                                                p.valveModeParam->setValueNotifyingHost(1.0f);
+                                        });
         EXPECT_LT(Measure::peak(out, 0, eventAt, length - eventAt), 0.01f) << "bias " << bias;
     }
 }

@@ -94,8 +94,9 @@ void setDistinctiveState(BrasswickAudioProcessor& p)
         p.setRandomLock(i, i % 3 == 0);
 }
 
-const char* const parameterAttributes[] = {"ValveDrive", "ValveBias", "ValveBypass", "ValveMode", "Bass",
-                                           "Treble",     "Harmonics", "DSPBypass",   "InputGain", "OuputGain"};
+const char* const parameterAttributes[] = {"ValveDrive", "ValveBias", "ValveBypass", "ValveMode",
+                                           "Bass",       "Treble",    "Harmonics",   "DSPBypass",
+                                           "InputGain",  "OuputGain"};
 
 // The ten parameter attributes with the given value texts, under the given names.
 std::string parameterAttributeText(const std::vector<std::string>& values,
@@ -108,7 +109,8 @@ std::string parameterAttributeText(const std::vector<std::string>& values,
     return text;
 }
 
-const std::vector<std::string> tenthsText = {"0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1"};
+const std::vector<std::string> tenthsText = {"0.1", "0.2", "0.3", "0.4", "0.5",
+                                             "0.6", "0.7", "0.8", "0.9", "1"};
 const std::vector<float> tenths = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f};
 
 std::string settingsText(const std::string& attributes, const std::string& tag = "Brasswick_SETTINGS")
@@ -205,7 +207,8 @@ TEST_F(HostState, PresetNameIsEscapedToAscii)
     BrasswickAudioProcessor p;
     p.setPresetName(juce::String::fromUTF8("a&\"<>^`\xc3\xa9\n\x7f\xf0\x9f\x98\x80'z"));
     const auto text = textOf(stateOf(p));
-    EXPECT_NE(text.find(" Preset=\"a&amp;&quot;&lt;&gt;&#94;&#96;&#233;&#10;&#127;&#128512;'z\" "), std::string::npos)
+    EXPECT_NE(text.find(" Preset=\"a&amp;&quot;&lt;&gt;&#94;&#96;&#233;&#10;&#127;&#128512;'z\" "),
+              std::string::npos)
         << text;
     for (const auto c : text)
         EXPECT_TRUE(static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127);
@@ -234,12 +237,16 @@ TEST_F(HostState, ParametersAreMatchedByPositionAndExactName)
     const Case cases[] = {
         {"as written", settingsText(attributes), all},
         {"first two swapped", settingsText(parameterAttributeText(tenthsText, swapped)), notFirstTwo},
-        {"attribute name in another case", settingsText(parameterAttributeText(tenthsText, lowerCase)), notFirst},
+        {"attribute name in another case", settingsText(parameterAttributeText(tenthsText, lowerCase)),
+         notFirst},
         {"tag in lower case", settingsText(attributes, "brasswick_settings"), all},
         {"another tag", settingsText(attributes, "Other_SETTINGS"), std::vector<bool>(10, false)},
-        {"empty element with a closing tag", "<Brasswick_SETTINGS" + attributes + "></Brasswick_SETTINGS>", all},
+        {"empty element with a closing tag", "<Brasswick_SETTINGS" + attributes + "></Brasswick_SETTINGS>",
+         all},
         {"with a declaration and line breaks",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Brasswick_SETTINGS" + attributes + "\r\n  />\r\n", all},
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Brasswick_SETTINGS" + attributes +
+             "\r\n  />\r\n",
+         all},
     };
 
     for (const auto& c : cases)
@@ -275,10 +282,17 @@ TEST_F(HostState, PageAndLockTexts)
         const char* text;
         int page;
     };
-    const PageCase pages[] = {{"2", 2},          {"2.9", 2},    {"-1.5", -1}, {"abc", 0},  {"", 0},
-                              {" 7junk", 7},     {"1e300", std::numeric_limits<int>::max()},
+    const PageCase pages[] = {{"2", 2},
+                              {"2.9", 2},
+                              {"-1.5", -1},
+                              {"abc", 0},
+                              {"", 0},
+                              {" 7junk", 7},
+                              {"1e300", std::numeric_limits<int>::max()},
                               {"-1e300", std::numeric_limits<int>::min()},
-                              {"nan", 5},        {"inf", 5},    {"-inf", 5}}; // non-finite keeps the page (5)
+                              {"nan", 5},
+                              {"inf", 5},
+                              {"-inf", 5}}; // non-finite keeps the page (5)
     for (const auto& c : pages)
     {
         BrasswickAudioProcessor p;
@@ -292,8 +306,8 @@ TEST_F(HostState, PageAndLockTexts)
         const char* text;
         bool locked;
     };
-    const LockCase locks[] = {{"1", true},  {"true", true}, {"yes", true}, {"Y", true},   {" 1", true},
-                              {"T", true},  {"0", false},   {"false", false}, {"no", false}, {"", false}};
+    const LockCase locks[] = {{"1", true}, {"true", true}, {"yes", true},    {"Y", true},   {" 1", true},
+                              {"T", true}, {"0", false},   {"false", false}, {"no", false}, {"", false}};
     for (const auto& c : locks)
     {
         BrasswickAudioProcessor p;
@@ -338,12 +352,14 @@ TEST_F(HostState, RestoreNotifiesTheHostOutsideTheCallbackLockWhileSuspended)
 
         void check()
         {
-            auto lockFree = std::async(std::launch::async, [this] {
-                const bool entered = processor->getCallbackLock().tryEnter();
-                if (entered)
-                    processor->getCallbackLock().exit();
-                return entered;
-            });
+            auto lockFree = std::async(std::launch::async,
+                                       [this]
+                                       {
+                                           const bool entered = processor->getCallbackLock().tryEnter();
+                                           if (entered)
+                                               processor->getCallbackLock().exit();
+                                           return entered;
+                                       });
             if (!lockFree.get() || !processor->isSuspended())
                 ++lockedOrRunning;
         }
@@ -353,7 +369,10 @@ TEST_F(HostState, RestoreNotifiesTheHostOutsideTheCallbackLockWhileSuspended)
             check();
         }
         void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++gestureBegins; }
+        void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override
+        {
+            ++gestureBegins;
+        }
         void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override { ++gestureEnds; }
     };
 
@@ -378,7 +397,8 @@ TEST_F(HostState, UnusableChunksChangeNothing)
     BrasswickAudioProcessor reference;
     const auto valid = stateOf(reference);
 
-    auto withLength = [&](juce::uint32 length) {
+    auto withLength = [&](juce::uint32 length)
+    {
         Bytes chunk = valid;
         for (int i = 0; i < 4; ++i)
             chunk[static_cast<size_t>(4 + i)] = static_cast<unsigned char>((length >> (8 * i)) & 0xff);
@@ -407,9 +427,10 @@ TEST_F(HostState, UnusableChunksChangeNothing)
         {"length 0x7fffffff", withLength(0x7fffffffu)},
         {"length one beyond the text and zero", withLength(static_cast<juce::uint32>(valid.size() - 7))},
         {"100,000 nested tags", chunkAround(nested)},
-        {"external document type",
-         chunkAround("<?xml version=\"1.0\"?><!DOCTYPE x SYSTEM \"/dev/zero\">" + settingsText(tenAttributes))},
-        {"internal entity", chunkAround("<!DOCTYPE x [<!ENTITY e \"0.5\">]><Brasswick_SETTINGS ValveDrive=\"&e;\"/>")},
+        {"external document type", chunkAround("<?xml version=\"1.0\"?><!DOCTYPE x SYSTEM \"/dev/zero\">" +
+                                               settingsText(tenAttributes))},
+        {"internal entity",
+         chunkAround("<!DOCTYPE x [<!ENTITY e \"0.5\">]><Brasswick_SETTINGS ValveDrive=\"&e;\"/>")},
         {"duplicate attributes", chunkAround(settingsText(tenAttributes + " ValveDrive=\"0.9\""))},
         {"unterminated element", chunkAround("<Brasswick_SETTINGS" + tenAttributes)},
         {"unquoted value", chunkAround("<Brasswick_SETTINGS ValveDrive=0.5/>")},
@@ -423,11 +444,13 @@ TEST_F(HostState, UnusableChunksChangeNothing)
         {"child element", chunkAround("<Brasswick_SETTINGS" + tenAttributes + "><x/></Brasswick_SETTINGS>")},
         {"text after the element", chunkAround(settingsText(tenAttributes) + "junk")},
         {"two elements", chunkAround(settingsText(tenAttributes) + settingsText(tenAttributes))},
-        {"no space between attributes", chunkAround("<Brasswick_SETTINGS ValveDrive=\"0.5\"ValveBias=\"0.5\"/>")},
+        {"no space between attributes",
+         chunkAround("<Brasswick_SETTINGS ValveDrive=\"0.5\"ValveBias=\"0.5\"/>")},
         {"control character", chunkAround(settingsText(" Preset=\"a\x01\"" + tenAttributes))},
     };
     for (size_t size = 0; size + 1 < valid.size(); ++size)
-        cases.push_back({"truncated to " + std::to_string(size), Bytes(valid.begin(), valid.begin() + static_cast<long>(size))});
+        cases.push_back({"truncated to " + std::to_string(size),
+                         Bytes(valid.begin(), valid.begin() + static_cast<long>(size))});
 
     for (const auto& c : cases)
     {
@@ -452,9 +475,18 @@ TEST_F(HostState, OddValuesInAValidChunkAreSkippedOrClamped)
         float value;
     };
     const Case cases[] = {
-        {"nan", true, 0.0f},       {"inf", true, 0.0f},     {"-inf", true, 0.0f},   {"-1", false, 0.0f},
-        {"1e39", false, 1.0f},     {"-0", false, 0.0f},     {"2", false, 1.0f},     {"1e99999999999999", true, 0.0f},
-        {"1e-99999999999", false, 0.0f}, {"abc", false, 0.0f}, {" 0.5", false, 0.5f}, {"0.25junk", false, 0.25f},
+        {"nan", true, 0.0f},
+        {"inf", true, 0.0f},
+        {"-inf", true, 0.0f},
+        {"-1", false, 0.0f},
+        {"1e39", false, 1.0f},
+        {"-0", false, 0.0f},
+        {"2", false, 1.0f},
+        {"1e99999999999999", true, 0.0f},
+        {"1e-99999999999", false, 0.0f},
+        {"abc", false, 0.0f},
+        {" 0.5", false, 0.5f},
+        {"0.25junk", false, 0.25f},
         {"000000000000000000000000000000.5", false, 0.5f},
     };
     for (const auto& c : cases)

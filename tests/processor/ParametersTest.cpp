@@ -16,11 +16,16 @@ struct Expected
 };
 
 const Expected expectedParameters[] = {
-    {"Valve Drive", "ValveDrive", 0.0f, "0.0dB"}, {"Valve Bias", "ValveBias", 0.0f, "0.00"},
-    {"Valve Bypass", "ValveBypass", 0.0f, "off"}, {"Valve Mode", "ValveMode", 0.0f, "pentode"},
-    {"Bass", "Bass", 0.25f, "5.0dB"},             {"Treble", "Treble", 0.75f, "15.0dB"},
-    {"Harmonics", "Harmonics", 0.0f, "0.00"},     {"DSP Bypass", "DSPBypass", 0.0f, "off"},
-    {"Input Gain", "InputGain", 1.0f, "10.00"},   {"Ouput Gain", "OuputGain", 1.0f, "10.00"},
+    {"Valve Drive", "ValveDrive", 0.0f, "0.0dB"},
+    {"Valve Bias", "ValveBias", 0.0f, "0.00"},
+    {"Valve Bypass", "ValveBypass", 0.0f, "off"},
+    {"Valve Mode", "ValveMode", 0.0f, "pentode"},
+    {"Bass", "Bass", 0.25f, "5.0dB"},
+    {"Treble", "Treble", 0.75f, "15.0dB"},
+    {"Harmonics", "Harmonics", 0.0f, "0.00"},
+    {"DSP Bypass", "DSPBypass", 0.0f, "off"},
+    {"Input Gain", "InputGain", 1.0f, "10.00"},
+    {"Ouput Gain", "OuputGain", 1.0f, "10.00"},
 };
 } // namespace
 

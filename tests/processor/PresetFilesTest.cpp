@@ -37,8 +37,9 @@ void writeFile(const juce::File& file, const std::string& text)
 std::vector<float> valuesOf(BrasswickAudioProcessor& p)
 {
     std::vector<float> values;
-    for (auto* parameter : {p.valveDriveParam, p.valveBiasParam, p.valveBypassParam, p.valveModeParam, p.bassParam,
-                            p.trebleParam, p.harmonicsParam, p.dspBypassParam, p.inputGainParam, p.outputGainParam})
+    for (auto* parameter :
+         {p.valveDriveParam, p.valveBiasParam, p.valveBypassParam, p.valveModeParam, p.bassParam,
+          p.trebleParam, p.harmonicsParam, p.dspBypassParam, p.inputGainParam, p.outputGainParam})
         values.push_back(parameter->getValue());
     return values;
 }
@@ -47,17 +48,17 @@ const std::vector<float> tenths = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8
 
 void setValues(BrasswickAudioProcessor& p, const std::vector<float>& values)
 {
-    std::vector<FloatParameter*> parameters = {p.valveDriveParam, p.valveBiasParam, p.valveBypassParam,
-                                               p.valveModeParam,  p.bassParam,      p.trebleParam,
-                                               p.harmonicsParam,  p.dspBypassParam, p.inputGainParam,
-                                               p.outputGainParam};
+    std::vector<FloatParameter*> parameters = {
+        p.valveDriveParam, p.valveBiasParam, p.valveBypassParam, p.valveModeParam, p.bassParam,
+        p.trebleParam,     p.harmonicsParam, p.dspBypassParam,   p.inputGainParam, p.outputGainParam};
     for (size_t i = 0; i < parameters.size(); ++i)
         parameters[i]->setValue(values[i]);
 }
 
-const std::string tenthsAttributes = " ValveDrive=\"0.1\" ValveBias=\"0.2\" ValveBypass=\"0.3\" ValveMode=\"0.4\""
-                                     " Bass=\"0.5\" Treble=\"0.6\" Harmonics=\"0.7\" DSPBypass=\"0.8\""
-                                     " InputGain=\"0.9\" OuputGain=\"1\"";
+const std::string tenthsAttributes =
+    " ValveDrive=\"0.1\" ValveBias=\"0.2\" ValveBypass=\"0.3\" ValveMode=\"0.4\""
+    " Bass=\"0.5\" Treble=\"0.6\" Harmonics=\"0.7\" DSPBypass=\"0.8\""
+    " InputGain=\"0.9\" OuputGain=\"1\"";
 
 std::string presetText(const std::string& attributes, const std::string& tag = "Brasswick_SETTINGS")
 {
@@ -172,13 +173,15 @@ TEST_F(PresetFiles, ElementsAreReadByTagAndPosition)
         bool restored;
     };
     const Case cases[] = {
-        {"a host state element", presetText(tenthsAttributes + " ActivePage=\"1\" Preset=\"Other\" lock0=\"1\""), true},
+        {"a host state element",
+         presetText(tenthsAttributes + " ActivePage=\"1\" Preset=\"Other\" lock0=\"1\""), true},
         {"a tag in lower case", presetText(tenthsAttributes, "brasswick_settings"), true},
         {"no declaration, LF line ends", "<Brasswick_SETTINGS" + tenthsAttributes + "\n/>\n", true},
         {"another tag", presetText(tenthsAttributes, "Other_SETTINGS"), false},
         {"not XML", "ValveDrive=0.1", false},
         {"an external document type",
-         "<?xml version=\"1.0\"?>\r\n<!DOCTYPE x SYSTEM \"/dev/zero\">\r\n<Brasswick_SETTINGS" + tenthsAttributes + "/>",
+         "<?xml version=\"1.0\"?>\r\n<!DOCTYPE x SYSTEM \"/dev/zero\">\r\n<Brasswick_SETTINGS" +
+             tenthsAttributes + "/>",
          false},
         {"nested tags", "<Brasswick_SETTINGS" + tenthsAttributes + ">" + repeated("<a>", 20000), false},
         {"over 64 KiB", presetText(tenthsAttributes + std::string(70000, ' ')), false},
@@ -274,15 +277,17 @@ TEST_F(PresetFiles, NamesThatAreNoPlainFileNamesFailCleanly)
 {
     BrasswickAudioProcessor p;
     const auto folder = juce::File(p.getPresetLocations().getPresetsFolder());
-    const juce::String unsafe[] = {"a/b", "../x", "", "..", ".", "a\\b", "line\nbreak", "tab\there",
-                                   juce::String::repeatedString("x", 252)};
+    const juce::String unsafe[] = {"a/b",         "../x",      "",
+                                   "..",          ".",         "a\\b",
+                                   "line\nbreak", "tab\there", juce::String::repeatedString("x", 252)};
     for (const auto& name : unsafe)
     {
         EXPECT_FALSE(PresetLocations::isPlainPresetName(name)) << name;
         EXPECT_EQ(p.getPresetLocations().getPresetFile(name), juce::File()) << name;
         EXPECT_TRUE(p.savePreset(p.getPresetLocations().getPresetFile(name)).failed()) << name;
         // Joined by hand as the path rule reads, the file is refused too.
-        EXPECT_TRUE(p.savePreset(juce::File(folder.getFullPathName() + "/" + name + ".mvp")).failed()) << name;
+        EXPECT_TRUE(p.savePreset(juce::File(folder.getFullPathName() + "/" + name + ".mvp")).failed())
+            << name;
     }
     EXPECT_EQ(p.getPresetName(), "01 - Default");
     EXPECT_TRUE(home.allFiles().isEmpty()) << home.allFiles().joinIntoString(", ");

@@ -65,7 +65,8 @@ TEST(ProcessorFrame, StartUpMuteThenFadeIn)
             }
             if (b == 3)
             {
-                EXPECT_NEAR(block.getSample(0, n - 1), 0.5f * static_cast<float>(n - 1) / static_cast<float>(n), 1e-5f);
+                EXPECT_NEAR(block.getSample(0, n - 1),
+                            0.5f * static_cast<float>(n - 1) / static_cast<float>(n), 1e-5f);
             }
         }
     }
@@ -77,7 +78,8 @@ TEST(ProcessorFrame, DspBypassIsBitExactApartFromTheMute)
     p.dspBypassParam->setValue(1.0f);
     p.valveBypassParam->setValue(1.0f);
     p.valveDriveParam->setValue(0.8f);
-    const auto input = TestSignals::stereo(TestSignals::noise(1, 4000, 0.9f), TestSignals::noise(2, 4000, 0.9f));
+    const auto input =
+        TestSignals::stereo(TestSignals::noise(1, 4000, 0.9f), TestSignals::noise(2, 4000, 0.9f));
     const auto output = Render::render(p, input, 48000.0, 100);
     for (int c = 0; c < 2; ++c)
         for (int i = 400; i < 4000; ++i)
@@ -87,7 +89,8 @@ TEST(ProcessorFrame, DspBypassIsBitExactApartFromTheMute)
 TEST(ProcessorFrame, MonoEqualsStereoBitExactly)
 {
     const auto signal = TestSignals::noise(7, 6000, 0.7f);
-    const auto configure = [](BrasswickAudioProcessor& p) {
+    const auto configure = [](BrasswickAudioProcessor& p)
+    {
         p.valveBypassParam->setValue(1.0f);
         p.valveDriveParam->setValue(0.6f);
         p.bassParam->setValue(0.9f);
@@ -98,13 +101,14 @@ TEST(ProcessorFrame, MonoEqualsStereoBitExactly)
     const auto stereoOut = Render::render(stereo, TestSignals::dualMono(signal), 44100.0, 256);
 
     BrasswickAudioProcessor monoMono;
-    ASSERT_TRUE(monoMono.setBusesLayout(makeLayout(juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
+    ASSERT_TRUE(
+        monoMono.setBusesLayout(makeLayout(juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
     configure(monoMono);
     const auto monoOut = Render::render(monoMono, TestSignals::toBuffer({signal}), 44100.0, 256);
 
     BrasswickAudioProcessor monoStereo;
-    ASSERT_TRUE(
-        monoStereo.setBusesLayout(makeLayout(juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo())));
+    ASSERT_TRUE(monoStereo.setBusesLayout(
+        makeLayout(juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo())));
     configure(monoStereo);
     const auto monoStereoOut = Render::render(monoStereo, TestSignals::toBuffer({signal}), 44100.0, 256);
 
@@ -125,7 +129,8 @@ TEST(ProcessorFrame, SmootherRampLengthFollowsTheRate)
         double rate;
         int steps;
     };
-    for (const auto& c : {Case{0.0, 441}, Case{-5.0, 441}, Case{48000.0, 480}, Case{96000.0, 960}, Case{22050.0, 220}})
+    for (const auto& c :
+         {Case{0.0, 441}, Case{-5.0, 441}, Case{48000.0, 480}, Case{96000.0, 960}, Case{22050.0, 220}})
     {
         BrasswickAudioProcessor p;
         p.prepareToPlay(c.rate, 128);

@@ -22,24 +22,27 @@ TEST(Stress, ConcurrentAutomationWhileProcessing)
     std::atomic<bool> allFinite{true};
     std::atomic<int> blocksProcessed{0};
 
-    std::thread audio([&] {
-        const auto noise = TestSignals::noise(11, 512, 0.8f);
-        juce::AudioBuffer<float> block(2, 512);
-        std::mt19937 lengths(5);
-        while (!stop.load())
+    std::thread audio(
+        [&]
         {
-            const int n = static_cast<int>(lengths() % 513);
-            block.setSize(2, n, false, false, true);
-            for (int c = 0; c < 2; ++c)
-                block.copyFrom(c, 0, noise.data(), n);
-            Render::processBlockLikeHost(p, block);
-            if (!Measure::allFinite(block))
-                allFinite = false;
-            ++blocksProcessed;
-        }
-    });
+            const auto noise = TestSignals::noise(11, 512, 0.8f);
+            juce::AudioBuffer<float> block(2, 512);
+            std::mt19937 lengths(5);
+            while (!stop.load())
+            {
+                const int n = static_cast<int>(lengths() % 513);
+                block.setSize(2, n, false, false, true);
+                for (int c = 0; c < 2; ++c)
+                    block.copyFrom(c, 0, noise.data(), n);
+                Render::processBlockLikeHost(p, block);
+                if (!Measure::allFinite(block))
+                    allFinite = false;
+                ++blocksProcessed;
+            }
+        });
 
-    const auto automate = [&](unsigned seed) {
+    const auto automate = [&](unsigned seed)
+    {
         std::mt19937 random(seed);
         std::uniform_real_distribution<float> value(0.0f, 1.0f);
         auto& parameters = p.getParameters();

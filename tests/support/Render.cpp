@@ -19,10 +19,12 @@ juce::AudioBuffer<float> renderWithBlockLengths(juce::AudioProcessor& processor,
                                                 const std::vector<int>& blockLengths,
                                                 const BeforeBlock& beforeBlock)
 {
-    const int largest = blockLengths.empty() ? 0 : *std::max_element(blockLengths.begin(), blockLengths.end());
+    const int largest =
+        blockLengths.empty() ? 0 : *std::max_element(blockLengths.begin(), blockLengths.end());
     processor.prepareToPlay(sampleRate, largest);
 
-    const int numChannels = std::max(processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+    const int numChannels =
+        std::max(processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
     const int total = input.getNumSamples();
     juce::AudioBuffer<float> output(processor.getTotalNumOutputChannels(), total);
     juce::AudioBuffer<float> block(numChannels, largest);
