@@ -5,6 +5,8 @@
 #include "HarmonicEnhancer.h"
 #include "ValveCircuit.h"
 
+#include "support/TestSignals.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -15,18 +17,6 @@
 namespace
 {
 constexpr double benchSampleRate = 48000.0;
-
-std::vector<float> benchSignal(std::uint32_t seed, int length)
-{
-    std::vector<float> out(static_cast<size_t>(length));
-    std::uint32_t s = seed;
-    for (auto& x : out)
-    {
-        s = s * 1664525u + 1013904223u;
-        x = (static_cast<float>(s >> 8) / 16777216.0f - 0.5f) * 1.4f;
-    }
-    return out;
-}
 
 // Time per stereo sample, printed with its unit (e.g. "per_stereo_sample=52.1ns").
 void reportPerStereoSample(benchmark::State& state, int blockLength)
@@ -46,8 +36,8 @@ void BM_EnhancerDynamics(benchmark::State& state)
     d.setNumSamples(static_cast<double>(n));
     d.initialise();
     d.loadPreset();
-    const auto inL = benchSignal(1, n);
-    const auto inR = benchSignal(2, n);
+    const auto inL = TestSignals::noise(1, n, 0.7f);
+    const auto inR = TestSignals::noise(2, n, 0.7f);
     std::vector<float> left(inL);
     std::vector<float> right(inR);
     for (auto _ : state)
@@ -74,8 +64,8 @@ void BM_AnalogFilterStereo(benchmark::State& state)
         f.setNumSamples(static_cast<double>(n));
         f.prepare(OrkelundDSP::AnalogFilter::lowPass, 5020.0f, 1.0f);
     }
-    const auto inL = benchSignal(3, n);
-    const auto inR = benchSignal(4, n);
+    const auto inL = TestSignals::noise(3, n, 0.7f);
+    const auto inR = TestSignals::noise(4, n, 0.7f);
     std::vector<float> left(inL);
     std::vector<float> right(inR);
     for (auto _ : state)
@@ -102,8 +92,8 @@ void BM_HarmonicEnhancer(benchmark::State& state)
     e.prepare(harmonics, 20.0f, 20000.0f, 1.0f);
     e.setHighPass(250.0f);
     e.setMix(0.5f);
-    const auto inL = benchSignal(5, n);
-    const auto inR = benchSignal(6, n);
+    const auto inL = TestSignals::noise(5, n, 0.7f);
+    const auto inR = TestSignals::noise(6, n, 0.7f);
     std::vector<float> left(inL);
     std::vector<float> right(inR);
     for (auto _ : state)
@@ -129,8 +119,8 @@ void BM_ValveCircuit(benchmark::State& state)
     c.setBlockSize(n);
     c.setNumSamples(static_cast<double>(n));
     c.prepare();
-    const auto inL = benchSignal(7, n);
-    const auto inR = benchSignal(8, n);
+    const auto inL = TestSignals::noise(7, n, 0.7f);
+    const auto inR = TestSignals::noise(8, n, 0.7f);
     juce::AudioSampleBuffer buffer(2, n);
     for (auto _ : state)
     {
