@@ -225,3 +225,46 @@ TEST(ProcessorFrame, OutputStaysFiniteAndBoundedForWildInput)
     EXPECT_TRUE(Measure::allFinite(output));
     EXPECT_LE(Measure::peak(output, 0, 200, 40000), 1.5f);
 }
+
+// With the controls still, everything but the mute (which counts blocks) runs per sample, so
+// the output must not depend on how the host cuts the stream into blocks.
+TEST(ProcessorFrame, OutputIsIndependentOfTheBlockLengthAcrossRatesAndLayouts)
+{
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const Layout layouts[] = {makeLayout(mono, mono), makeLayout(mono, stereo), makeLayout(stereo, stereo)};
+    const int length = 24000;
+    const int afterLongestMute = 4 * 4096;
+    const auto left = TestSignals::noise(21, length, 0.6f);
+    const auto right = TestSignals::noise(22, length, 0.6f);
+
+    const auto renderWith = [&](const Layout& layout, double rate, int blockLength)
+    {
+        BrasswickAudioProcessor p;
+        EXPECT_TRUE(p.setBusesLayout(layout));
+        p.valveBypassParam->setValue(1.0f);
+        p.valveDriveParam->setValue(0.7f);
+        p.valveBiasParam->setValue(0.4f);
+        p.harmonicsParam->setValue(0.6f);
+        const auto input = layout.getMainInputChannelSet() == mono ? TestSignals::toBuffer({left})
+                                                                   : TestSignals::stereo(left, right);
+        return Render::render(p, input, rate, blockLength);
+    };
+
+    for (const auto& layout : layouts)
+        for (const double rate : {44100.0, 48000.0, 96000.0})
+        {
+            const auto reference = renderWith(layout, rate, 64);
+            ASSERT_TRUE(Measure::allFinite(reference));
+            for (const int blockLength : {1, 7, 441, 4096})
+            {
+                const auto out = renderWith(layout, rate, blockLength);
+                for (int c = 0; c < out.getNumChannels(); ++c)
+                    for (int i = afterLongestMute; i < length; ++i)
+                        ASSERT_EQ(out.getSample(c, i), reference.getSample(c, i))
+                            << "rate " << rate << ", block " << blockLength << ", channels in "
+                            << layout.getMainInputChannels() << " out " << layout.getMainOutputChannels()
+                            << ", channel " << c << ", sample " << i;
+            }
+        }
+}
