@@ -17,6 +17,16 @@ endif()
 
 add_compile_options(${BRASSWICK_STRICT_FP_FLAGS})
 
+# JUCE settings shared by the plug-in and the host test: no web browser, curl or the codecs
+# Debian's JUCE does not bundle, no splash screen or usage reporting.
+set(BRASSWICK_JUCE_CONFIG
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0)
+
 # Our own sources get the strict warnings; JUCE's module sources, which are compiled into
 # the same shared-code library, keep their own.
 function(brasswick_own_sources)

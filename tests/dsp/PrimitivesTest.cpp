@@ -4,6 +4,8 @@
 #include <Resistor.h>
 #include <ValueMapper.h>
 
+#include "support/TestSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -167,16 +169,12 @@ TEST(LevelMeter, RisesToNinetyNinePercentInItsTimeAndStopsAtCeiling)
     LevelMeter meter;
     meter.setAttackTime(300.0f);
     meter.setReleaseTime(300.0f);
-    juce::AudioBuffer<float> ones(2, 13230);
-    for (int c = 0; c < 2; ++c)
-        juce::FloatVectorOperations::fill(ones.getWritePointer(c), 1.0f, 13230);
+    const auto ones = TestSignals::dualMono(TestSignals::constant(1.0f, 13230));
     meter.process(ones);
     EXPECT_NEAR(meter.getLevel(0), 0.99f, 1e-5f);
     EXPECT_NEAR(meter.getLevel(1), 0.99f, 1e-5f);
 
-    juce::AudioBuffer<float> loud(2, 100000);
-    for (int c = 0; c < 2; ++c)
-        juce::FloatVectorOperations::fill(loud.getWritePointer(c), 5.0f, 100000);
+    const auto loud = TestSignals::dualMono(TestSignals::constant(5.0f, 100000));
     meter.process(loud);
     // The single-precision recursion settles just below the ceiling and never passes it.
     EXPECT_LE(meter.getLevel(0), 2.0f);
@@ -192,9 +190,7 @@ TEST(LevelMeter, DecibelReading)
     EXPECT_EQ(meter.getLevelDb(2), -97.0f);
     EXPECT_EQ(meter.getLevel(2), 0.0f);
 
-    juce::AudioBuffer<float> ones(2, 200000);
-    for (int c = 0; c < 2; ++c)
-        juce::FloatVectorOperations::fill(ones.getWritePointer(c), 1.0f, 200000);
+    const auto ones = TestSignals::dualMono(TestSignals::constant(1.0f, 200000));
     meter.process(ones);
     EXPECT_NEAR(meter.getLevel(0), 1.0f, 1e-4f);
     EXPECT_NEAR(meter.getLevelDb(0), 3.0f, 1e-3f);
@@ -214,9 +210,7 @@ TEST(LevelMeter, NanSampleDoesNotStopTheMeter)
     LevelMeter reference;
     reference.setAttackTime(50.0f);
     reference.setReleaseTime(20.0f);
-    juce::AudioBuffer<float> ones(2, 1000);
-    for (int c = 0; c < 2; ++c)
-        juce::FloatVectorOperations::fill(ones.getWritePointer(c), 0.5f, 1000);
+    const auto ones = TestSignals::dualMono(TestSignals::constant(0.5f, 1000));
     meter.process(ones);
     reference.process(ones);
     EXPECT_EQ(meter.getLevel(0), reference.getLevel(0));
