@@ -36,6 +36,45 @@ class FormatTest : public testing::TestWithParam<Format>
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormatTest, testing::ValuesIn(allFormats()), formatParamName);
 
+// The product's identity as each format's host sees it; VST 2 also shows its unique id, the
+// version 152, chunk state, one program and the effect category.
+TEST_P(FormatTest, ShowsTheProductsIdentity)
+{
+    const auto format = GetParam();
+    HostedPlugin plugin(format);
+    BRASSWICK_REQUIRE_LOADED(plugin);
+    // JUCE's VST2 host names the plug-in after its file and prints four version parts; its
+    // VST3 host shows no program list for a single program.
+    const auto description = plugin.get().getPluginDescription();
+    if (format != Format::vst2)
+    {
+        EXPECT_EQ(description.name, "Brasswick");
+    }
+    EXPECT_FALSE(description.isInstrument);
+    EXPECT_EQ(plugin.get().getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE(plugin.get().acceptsMidi());
+    EXPECT_FALSE(plugin.get().producesMidi());
+    if (format != Format::lv2)
+    {
+        EXPECT_EQ(description.manufacturerName, "Morvendale");
+        EXPECT_TRUE(description.version.startsWith("1.5.2")) << description.version;
+    }
+
+    if (format == Format::vst2)
+    {
+        const auto identity = vst2Identity(plugin.get());
+        ASSERT_TRUE(identity.found);
+        EXPECT_EQ(identity.uniqueId, ('B' << 24) | ('w' << 16) | ('c' << 8) | 'k');
+        EXPECT_EQ(identity.version, 152);
+        EXPECT_EQ(identity.numPrograms, 1);
+        EXPECT_TRUE(identity.programChunks);
+        EXPECT_EQ(identity.category, 1) << "kPlugCategEffect";
+        EXPECT_EQ(identity.vendor, "Morvendale");
+        EXPECT_EQ(identity.product, "Brasswick");
+        EXPECT_EQ(identity.vendorVersion, 0x10502);
+    }
+}
+
 // What each format really delivers to a host, as JUCE's hosting classes show it:
 // - VST3: the ten in index order, then the wrapper's own "Bypass" (it adds one because the
 //   processor has no bypass parameter); texts and defaults are the plug-in's, also for values

@@ -1,5 +1,8 @@
 #include "Vst2Dispatch.h"
 
+#include <algorithm>
+#include <iterator>
+
 // The host-side VST 2 declarations, with the fixed-size speaker arrangement.
 namespace HostVst2
 {
@@ -31,6 +34,31 @@ struct EffectFinder : juce::ExtensionsVisitor
     HostVst2::AEffect* effect = nullptr;
 };
 } // namespace
+
+Vst2Identity vst2Identity(juce::AudioPluginInstance& instance)
+{
+    EffectFinder finder;
+    instance.getExtensions(finder);
+    Vst2Identity identity;
+    auto* effect = finder.effect;
+    if (effect == nullptr)
+        return identity;
+
+    identity.found = true;
+    identity.uniqueId = effect->uniqueID;
+    identity.version = effect->version;
+    identity.numPrograms = effect->numPrograms;
+    identity.programChunks = (effect->flags & HostVst2::effFlagsProgramChunks) != 0;
+    identity.category = effect->dispatcher(effect, HostVst2::effGetPlugCategory, 0, 0, nullptr, 0.0f);
+    identity.vendorVersion = effect->dispatcher(effect, HostVst2::effGetVendorVersion, 0, 0, nullptr, 0.0f);
+    char text[256] = {};
+    effect->dispatcher(effect, HostVst2::effGetVendorString, 0, 0, text, 0.0f);
+    identity.vendor = juce::String(text);
+    std::fill(std::begin(text), std::end(text), '\0');
+    effect->dispatcher(effect, HostVst2::effGetProductString, 0, 0, text, 0.0f);
+    identity.product = juce::String(text);
+    return identity;
+}
 
 juce::pointer_sized_int vst2SpeakerArrangementReply(juce::AudioPluginInstance& instance, int numInputs,
                                                     int numOutputs)
