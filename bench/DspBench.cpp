@@ -7,10 +7,6 @@
 
 #include "support/TestSignals.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <vector>
-
 // Time per stereo sample (one left and one right sample) at 48 kHz. Every iteration copies a
 // fresh block of the same seeded signal in first, so each run sees a realistic, non-silent input;
 // the copy is part of the measured time.
@@ -27,6 +23,24 @@ void reportPerStereoSample(benchmark::State& state, int blockLength)
     state.SetItemsProcessed(state.iterations() * blockLength);
 }
 
+// Runs `process` on a two-channel block refilled from the same seeded noise each iteration.
+template <typename Process> void measureStereo(benchmark::State& state, int n, Process&& process)
+{
+    const auto inL = TestSignals::noise(1, n, 0.7f);
+    const auto inR = TestSignals::noise(2, n, 0.7f);
+    juce::AudioSampleBuffer buffer(2, n);
+    for (auto _ : state)
+    {
+        buffer.copyFrom(0, 0, inL.data(), n);
+        buffer.copyFrom(1, 0, inR.data(), n);
+        process(buffer);
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+        benchmark::DoNotOptimize(buffer.getReadPointer(1));
+        benchmark::ClobberMemory();
+    }
+    reportPerStereoSample(state, n);
+}
+
 void BM_EnhancerDynamics(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -36,20 +50,9 @@ void BM_EnhancerDynamics(benchmark::State& state)
     d.setNumSamples(static_cast<double>(n));
     d.initialise();
     d.loadPreset();
-    const auto inL = TestSignals::noise(1, n, 0.7f);
-    const auto inR = TestSignals::noise(2, n, 0.7f);
-    std::vector<float> left(inL);
-    std::vector<float> right(inR);
-    for (auto _ : state)
-    {
-        std::copy(inL.begin(), inL.end(), left.begin());
-        std::copy(inR.begin(), inR.end(), right.begin());
-        d.process(left.data(), right.data());
-        benchmark::DoNotOptimize(left.data());
-        benchmark::DoNotOptimize(right.data());
-        benchmark::ClobberMemory();
-    }
-    reportPerStereoSample(state, n);
+    measureStereo(state, n,
+                  [&](juce::AudioSampleBuffer& buffer)
+                  { d.process(buffer.getWritePointer(0), buffer.getWritePointer(1)); });
 }
 
 // One low-pass section per channel, so two sections per stereo sample.
@@ -64,21 +67,12 @@ void BM_AnalogFilterStereo(benchmark::State& state)
         f.setNumSamples(static_cast<double>(n));
         f.prepare(OrkelundDSP::AnalogFilter::lowPass, 5020.0f, 1.0f);
     }
-    const auto inL = TestSignals::noise(3, n, 0.7f);
-    const auto inR = TestSignals::noise(4, n, 0.7f);
-    std::vector<float> left(inL);
-    std::vector<float> right(inR);
-    for (auto _ : state)
-    {
-        std::copy(inL.begin(), inL.end(), left.begin());
-        std::copy(inR.begin(), inR.end(), right.begin());
-        filters[0].processBlock(left.data());
-        filters[1].processBlock(right.data());
-        benchmark::DoNotOptimize(left.data());
-        benchmark::DoNotOptimize(right.data());
-        benchmark::ClobberMemory();
-    }
-    reportPerStereoSample(state, n);
+    measureStereo(state, n,
+                  [&](juce::AudioSampleBuffer& buffer)
+                  {
+                      filters[0].processBlock(buffer.getWritePointer(0));
+                      filters[1].processBlock(buffer.getWritePointer(1));
+                  });
 }
 
 void BM_HarmonicEnhancer(benchmark::State& state)
@@ -92,20 +86,9 @@ void BM_HarmonicEnhancer(benchmark::State& state)
     e.prepare(harmonics, 20.0f, 20000.0f, 1.0f);
     e.setHighPass(250.0f);
     e.setMix(0.5f);
-    const auto inL = TestSignals::noise(5, n, 0.7f);
-    const auto inR = TestSignals::noise(6, n, 0.7f);
-    std::vector<float> left(inL);
-    std::vector<float> right(inR);
-    for (auto _ : state)
-    {
-        std::copy(inL.begin(), inL.end(), left.begin());
-        std::copy(inR.begin(), inR.end(), right.begin());
-        e.process(left.data(), right.data());
-        benchmark::DoNotOptimize(left.data());
-        benchmark::DoNotOptimize(right.data());
-        benchmark::ClobberMemory();
-    }
-    reportPerStereoSample(state, n);
+    measureStereo(state, n,
+                  [&](juce::AudioSampleBuffer& buffer)
+                  { e.process(buffer.getWritePointer(0), buffer.getWritePointer(1)); });
 }
 
 // Arguments: block length, program (5 triode, 6 pentode).
@@ -119,19 +102,7 @@ void BM_ValveCircuit(benchmark::State& state)
     c.setBlockSize(n);
     c.setNumSamples(static_cast<double>(n));
     c.prepare();
-    const auto inL = TestSignals::noise(7, n, 0.7f);
-    const auto inR = TestSignals::noise(8, n, 0.7f);
-    juce::AudioSampleBuffer buffer(2, n);
-    for (auto _ : state)
-    {
-        buffer.copyFrom(0, 0, inL.data(), n);
-        buffer.copyFrom(1, 0, inR.data(), n);
-        c.process(buffer);
-        benchmark::DoNotOptimize(buffer.getReadPointer(0));
-        benchmark::DoNotOptimize(buffer.getReadPointer(1));
-        benchmark::ClobberMemory();
-    }
-    reportPerStereoSample(state, n);
+    measureStereo(state, n, [&](juce::AudioSampleBuffer& buffer) { c.process(buffer); });
 }
 } // namespace
 
