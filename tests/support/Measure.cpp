@@ -30,6 +30,12 @@ bool allFinite(const juce::AudioBuffer<float>& buffer)
 double toneAmplitude(const juce::AudioBuffer<float>& buffer, int channel, int start, int numSamples,
                      double frequency, double sampleRate)
 {
+    return std::abs(tonePhasor(buffer, channel, start, numSamples, frequency, sampleRate));
+}
+
+std::complex<double> tonePhasor(const juce::AudioBuffer<float>& buffer, int channel, int start,
+                                int numSamples, double frequency, double sampleRate)
+{
     const float* samples = buffer.getReadPointer(channel, start);
     const double w = 2.0 * juce::MathConstants<double>::pi * frequency / sampleRate;
     double s = 0.0;
@@ -39,7 +45,8 @@ double toneAmplitude(const juce::AudioBuffer<float>& buffer, int channel, int st
         s += static_cast<double>(samples[i]) * std::sin(w * i);
         c += static_cast<double>(samples[i]) * std::cos(w * i);
     }
-    return 2.0 * std::sqrt(s * s + c * c) / numSamples;
+    // a sin(wi + phi) projects to (a/2) cos(phi) on the sine and (a/2) sin(phi) on the cosine.
+    return std::complex<double>(s, c) * (2.0 / numSamples);
 }
 
 double toDb(double gain)
