@@ -215,3 +215,30 @@ TEST(LevelMeter, NanSampleDoesNotStopTheMeter)
     reference.process(ones);
     EXPECT_EQ(meter.getLevel(0), reference.getLevel(0));
 }
+
+TEST(LevelMeter, RisesAndFallsInTheirOwnTimesPerChannelAt48k)
+{
+    // 30 ms rise and 120 ms fall at 48 kHz: 1440 and 5760 samples; each covers 99 % of a step.
+    constexpr int riseSamples = 1440;
+    constexpr int fallSamples = 5760;
+    LevelMeter meter;
+    meter.setSampleRate(48000.0f);
+    meter.setAttackTime(30.0f);
+    meter.setReleaseTime(120.0f);
+
+    // Left rises to 1.0 and then falls to 0.25; right only rises, to 0.5.
+    meter.process(TestSignals::stereo(TestSignals::constant(1.0f, riseSamples),
+                                      TestSignals::constant(0.5f, riseSamples)));
+    EXPECT_NEAR(meter.getLevel(0), 0.99f, 2e-4f);
+    EXPECT_NEAR(meter.getLevel(1), 0.495f, 2e-4f);
+
+    // A quarter of the fall time leaves 0.01^(1/4) of the distance, the whole of it 1 %.
+    const auto falling = TestSignals::stereo(TestSignals::constant(0.25f, fallSamples / 4),
+                                             TestSignals::constant(0.5f, fallSamples / 4));
+    meter.process(falling);
+    EXPECT_NEAR(meter.getLevel(0), 0.25f + 0.74f * std::sqrt(0.1f), 5e-4f);
+    for (int quarter = 1; quarter < 4; ++quarter)
+        meter.process(falling);
+    EXPECT_NEAR(meter.getLevel(0), 0.25f + 0.74f * 0.01f, 2e-4f);
+    EXPECT_NEAR(meter.getLevel(1), 0.5f, 2e-4f);
+}

@@ -268,3 +268,110 @@ TEST(ProcessorFrame, OutputIsIndependentOfTheBlockLengthAcrossRatesAndLayouts)
             }
         }
 }
+
+namespace
+{
+struct MeterLevels
+{
+    float outputLeft, outputRight, valveLeft, valveRight;
+    bool operator==(const MeterLevels& o) const
+    {
+        return outputLeft == o.outputLeft && outputRight == o.outputRight && valveLeft == o.valveLeft &&
+               valveRight == o.valveRight;
+    }
+};
+
+MeterLevels metersAfterRender(BrasswickAudioProcessor& p, const juce::AudioBuffer<float>& input,
+                              juce::AudioBuffer<float>* output = nullptr)
+{
+    const auto out = Render::render(p, input, 48000.0, 480);
+    if (output != nullptr)
+        *output = out;
+    const auto& o = p.getOutputLevelMeter();
+    const auto& v = p.getValveLevelMeter();
+    return {o.getLevel(0), o.getLevel(1), v.getLevel(0), v.getLevel(1)};
+}
+} // namespace
+
+// The meters read the chain after the tone section, before the final clip and the output gain.
+TEST(ProcessorFrame, MetersTapTheChainAfterTheToneSectionBeforeTheOutputGain)
+{
+    constexpr int length = 48000;
+    const auto input = TestSignals::stereo(TestSignals::sine(200.0, 48000.0, length, 0.3f),
+                                           TestSignals::sine(200.0, 48000.0, length, 0.1f));
+    BrasswickAudioProcessor plain;
+    const MeterLevels reference = metersAfterRender(plain, input);
+    EXPECT_NEAR(reference.outputRight / reference.outputLeft, 1.0f / 3.0f, 1e-3f);
+    EXPECT_NEAR(reference.valveRight / reference.valveLeft, 1.0f / 3.0f, 1e-3f);
+
+    BrasswickAudioProcessor quieterOut;
+    quieterOut.outputGainParam->setValue(0.5f);
+    juce::AudioBuffer<float> output;
+    EXPECT_TRUE(metersAfterRender(quieterOut, input, &output) == reference) << "output gain moved the meters";
+
+    BrasswickAudioProcessor quieterIn;
+    quieterIn.inputGainParam->setValue(0.5f);
+    const MeterLevels in = metersAfterRender(quieterIn, input);
+    EXPECT_NEAR(in.outputLeft / reference.outputLeft, 0.4352753f, 1e-3f);
+    EXPECT_NEAR(in.valveLeft / reference.valveLeft, 0.4352753f, 1e-3f);
+
+    BrasswickAudioProcessor moreBass;
+    moreBass.bassParam->setValue(1.0f);
+    const MeterLevels bass = metersAfterRender(moreBass, input);
+    EXPECT_GT(bass.outputLeft / reference.outputLeft, 1.2f) << "the tone section did not reach the meters";
+    EXPECT_GT(bass.valveRight / reference.valveRight, 1.2f);
+
+    // A bass boost of 12 dB lifts a sine of 0.45 above the final clip: the meters still
+    // scale with the input, so they read the signal before that clip.
+    const auto loudSine = TestSignals::dualMono(TestSignals::sine(100.0, 48000.0, length, 0.45f));
+    const auto halfSine = TestSignals::dualMono(TestSignals::sine(100.0, 48000.0, length, 0.225f));
+    BrasswickAudioProcessor loud;
+    loud.bassParam->setValue(1.0f);
+    const MeterLevels high = metersAfterRender(loud, loudSine, &output);
+    EXPECT_LE(Measure::peak(output, 0, 0, length), 1.5f);
+    BrasswickAudioProcessor half;
+    half.bassParam->setValue(1.0f);
+    const MeterLevels low = metersAfterRender(half, halfSine, &output);
+    EXPECT_GT(2.0f * Measure::peak(output, 0, length / 2, length / 2), 1.6f)
+        << "the final clip is not reached";
+    EXPECT_NEAR(high.outputLeft / low.outputLeft, 2.0f, 1e-3f);
+    EXPECT_NEAR(high.valveRight / low.valveRight, 2.0f, 1e-3f);
+}
+
+// The safety clip at 1.5 comes after the input gain and before both engines: inputs beyond it
+// give the same output whatever their size, and a gain that brings them below it acts first.
+TEST(ProcessorFrame, InputGainThenTheFirstClipBeforeTheEngines)
+{
+    constexpr int length = 24000;
+    auto square = [](float amplitude)
+    {
+        std::vector<float> s(static_cast<size_t>(length));
+        for (size_t i = 0; i < s.size(); ++i)
+            s[i] = (i / 120) % 2 == 0 ? amplitude : -amplitude;
+        return TestSignals::dualMono(s);
+    };
+
+    for (const bool valveOn : {false, true})
+    {
+        SCOPED_TRACE(valveOn ? "valve stage on" : "valve stage off");
+        auto make = [valveOn](float inputGain)
+        {
+            auto p = std::make_unique<BrasswickAudioProcessor>();
+            p->valveBypassParam->setValue(valveOn ? 1.0f : 0.0f);
+            p->valveDriveParam->setValue(1.0f);
+            p->inputGainParam->setValue(inputGain);
+            return p;
+        };
+
+        const auto atClip = Render::render(*make(1.0f), square(1.5f), 48000.0, 480);
+        const auto beyond = Render::render(*make(1.0f), square(6.0f), 48000.0, 480);
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ(beyond.getSample(0, i), atClip.getSample(0, i)) << i;
+
+        // 3.0 at the gain 0.4352753 stays below the clip; clipped first it would be 0.65.
+        const auto gainedLoud = Render::render(*make(0.5f), square(3.0f), 48000.0, 480);
+        const auto preGained = Render::render(*make(1.0f), square(3.0f * 0.4352753f), 48000.0, 480);
+        for (int i = length / 2; i < length; ++i)
+            ASSERT_NEAR(gainedLoud.getSample(0, i), preGained.getSample(0, i), 1e-3f) << i;
+    }
+}
