@@ -304,3 +304,75 @@ TEST_P(EnhancerDynamicsBlocks, OutputDoesNotDependOnBlockLength)
 INSTANTIATE_TEST_SUITE_P(Lengths, EnhancerDynamicsBlocks,
                          ::testing::Combine(::testing::Values(44100.0, 48000.0),
                                             ::testing::Values(1, 7, 64, 441, 4096)));
+
+// Unlinked detectors: each channel's gain comes from its own peak and envelope only.
+TEST(EnhancerDynamics, UnlinkedChannelsCompressOnlyTheLoudOne)
+{
+    constexpr float rawGainAtHalfScale = 0.157626f; // envelope 0.5 with the preset
+    constexpr float makeup = 0.70795f;              // -3 dB, below the threshold
+    constexpr int length = 20000;                   // the envelopes settle within 2000 samples
+
+    struct Case
+    {
+        float left, right;
+    };
+    for (const Case c : {Case{0.01f, 0.5f}, Case{0.5f, 0.01f}})
+    {
+        SCOPED_TRACE(testing::Message() << "left " << c.left << ", right " << c.right);
+        auto [left, right] = processInBlocks(makeDynamics(48000.0), TestSignals::constant(c.left, length),
+                                             TestSignals::constant(c.right, length), 64);
+        auto expected = [&](float in) { return in * (in > 0.1f ? rawGainAtHalfScale : makeup); };
+        EXPECT_NEAR(left.back(), expected(c.left), 1e-5f);
+        EXPECT_NEAR(right.back(), expected(c.right), 1e-5f);
+    }
+}
+
+// A step from silence: the envelope rises as 1 - (1 - attackCoef)^n, attackCoef = T / (5 ms + T)
+// for a sample period T; with peak mode off a drop falls with releaseCoef from 50 ms.
+TEST(EnhancerDynamics, EnvelopeStepResponseFollowsTheAttackAndReleaseTimes)
+{
+    for (const double rate : {44100.0, 96000.0})
+    {
+        SCOPED_TRACE(rate);
+        const double period = static_cast<double>(1.0f / static_cast<float>(rate));
+        const double attack = period / (0.005 + period);
+        const double release = period / (0.050 + period);
+        constexpr int steps = 200;
+
+        auto d = makeDynamics(rate, steps);
+        d.setParameter(EnhancerDynamics::peakModeIndex, 0);
+        auto high = TestSignals::constant(0.5f, steps);
+        auto quiet = TestSignals::constant(0.3f, steps);
+        d.process(high.data(), quiet.data());
+        EXPECT_NEAR(d.getEnvelopeLeft(), 0.5 * (1.0 - std::pow(1.0 - attack, steps)), 1e-5);
+        EXPECT_NEAR(d.getEnvelopeRight(), 0.3 * (1.0 - std::pow(1.0 - attack, steps)), 1e-5);
+
+        const double leftBefore = d.getEnvelopeLeft();
+        auto low = TestSignals::constant(0.1f, steps);
+        auto same = TestSignals::constant(0.3f, steps);
+        d.process(low.data(), same.data());
+        EXPECT_NEAR(d.getEnvelopeLeft(), 0.1 + (leftBefore - 0.1) * std::pow(1.0 - release, steps), 1e-5);
+    }
+}
+
+// Preparing again (at another rate) leaves nothing of what was processed before.
+TEST(EnhancerDynamics, ReinitialisingAfterProcessingEqualsAFreshInstance)
+{
+    auto used = makeDynamics(44100.0, 256);
+    {
+        auto loud = TestSignals::noise(11, 256, 1.5f);
+        auto quiet = TestSignals::noise(12, 256, 0.05f);
+        for (int b = 0; b < 20; ++b)
+            used.process(loud.data(), quiet.data());
+    }
+    used.setSampleRate(48000.0);
+    used.initialise();
+    used.loadPreset();
+
+    const auto left = TestSignals::noise(13, 4096, 0.9f);
+    const auto right = TestSignals::noise(14, 4096, 0.2f);
+    const auto again = processInBlocks(used, left, right, 256);
+    const auto fresh = processInBlocks(makeDynamics(48000.0, 256), left, right, 256);
+    EXPECT_EQ(again.first, fresh.first);
+    EXPECT_EQ(again.second, fresh.second);
+}
