@@ -1,5 +1,7 @@
 #include "ValveEngine.h"
 
+#include <Resistor.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -646,4 +648,32 @@ TEST(ValveEngine, PrepareEndsAProgramCrossfade)
     engine.prepare(48000.0, 128.0);
     EXPECT_FALSE(engine.isChangingProgram());
     EXPECT_EQ(engine.circuit.getProgram(), ValveCircuit::triodeProgram);
+}
+
+// The processed path is input stage, clip at 3, circuit, output stage, clip at 3: run by hand on
+// a copy of the engine's circuit it gives the engine's processed signal bit for bit. At full
+// drive a sine of 1.0 reaches 3.98 at the first clip, and the second clip is reached too.
+TEST(ValveEngine, ClipsAtThreeBeforeAndAfterTheCircuit)
+{
+    constexpr int length = 2048;
+    ValveEngine engine;
+    engine.prepare(44100.0, 512.0);
+    engine.setDrive(1.0f);
+    processSamples(engine, 512); // the stage gains reach their targets on silence
+
+    ValveCircuit circuit = engine.circuit;
+    OrkelundDSP::Resistor clipAtThree;
+    clipAtThree.setLevel(3.0f);
+    const juce::AudioBuffer<float> input = makeStereoSine(length, 1.0f);
+    juce::AudioBuffer<float> expected(input);
+    expected.applyGain(engine.getInputStageGain().getTargetValue());
+    clipAtThree.processBlock(expected);
+    circuit.process(expected);
+    expected.applyGain(engine.getOutputStageGain().getTargetValue());
+    clipAtThree.processBlock(expected);
+
+    juce::AudioBuffer<float> output(input);
+    engine.process(output);
+    expectBitIdentical(engine.getWorkBuffer(), expected);
+    EXPECT_EQ(peak(expected, 0, length), 3.0f);
 }

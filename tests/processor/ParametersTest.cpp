@@ -1,5 +1,7 @@
 #include <BrasswickAudioProcessor.h>
 
+#include "support/TemporaryHome.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -133,4 +135,76 @@ TEST(Parameters, ValveModeKeepsTheEnginesDriveAndBias)
     processor.valveModeParam->setValue(0.0f);
     EXPECT_EQ(circuit.getParameter(ValveCircuit::driveIndex), 100);
     EXPECT_EQ(circuit.getParameter(ValveCircuit::biasIndex), 91);
+}
+
+// Each id parses typed text by its own rule: a text that two rules read differently tells them apart.
+TEST(Parameters, EachParameterParsesTextByItsOwnRule)
+{
+    BrasswickAudioProcessor p;
+    struct Case
+    {
+        const char* text;
+        float expected[10]; // by id
+    };
+    constexpr float drive10Db = 0.3047129f, shelf10Db = 0.2402531f, plainTen = 1.0f;
+    const Case cases[] = {
+        // decibel parse (drive with its own power), plain, "off" test and "pentode" test
+        {"10.0dB",
+         {drive10Db, plainTen, 1.0f, 1.0f, shelf10Db, shelf10Db, plainTen, 1.0f, plainTen, plainTen}},
+        {"2.50", {0.0641802f, 0.25f, 1.0f, 1.0f, 0.0370579f, 0.0370579f, 0.25f, 1.0f, 0.25f, 0.25f}},
+        {"off", {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+        {"pentode", {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}},
+    };
+    const auto& parameters = p.getParameters();
+    ASSERT_EQ(parameters.size(), 10);
+    for (const auto& c : cases)
+        for (int id = 0; id < 10; ++id)
+            EXPECT_NEAR(parameters[id]->getValueForText(c.text), c.expected[id], 1e-6f)
+                << "id " << id << ", text " << c.text;
+}
+
+namespace
+{
+struct ChangeCounter : juce::ChangeListener
+{
+    int count = 0;
+    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++count; }
+};
+} // namespace
+
+// On the message thread every parameter change, equal values included, and every preset load
+// reach a registered listener (a burst may merge into one callback, so each is dispatched).
+TEST(Parameters, EveryChangeAndPresetLoadSendsTheChangeMessage)
+{
+    const juce::ScopedJuceInitialiser_GUI messageThread;
+    ASSERT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+    const TemporaryHome home;
+    BrasswickAudioProcessor p;
+    ChangeCounter listener;
+    p.addChangeListener(&listener);
+
+    int expected = 0;
+    auto dispatchAndCount = [&](const std::string& what)
+    {
+        p.dispatchPendingMessages();
+        EXPECT_EQ(listener.count, ++expected) << what;
+        listener.count = expected;
+    };
+    for (auto* parameter : p.getParameters())
+    {
+        const auto name = parameter->getName(100).toStdString();
+        parameter->setValue(0.7f);
+        dispatchAndCount(name);
+        parameter->setValue(0.7f);
+        dispatchAndCount(name + " again");
+        parameter->setValueNotifyingHost(0.2f);
+        dispatchAndCount(name + " from the editor");
+    }
+
+    const juce::File preset = home.presetsFolder().getChildFile("A.mvp");
+    ASSERT_TRUE(p.savePreset(preset).wasOk());
+    p.loadPreset(preset.getFullPathName());
+    p.dispatchPendingMessages();
+    EXPECT_GT(listener.count, expected) << "preset load";
+    p.removeChangeListener(&listener);
 }
