@@ -457,6 +457,8 @@ void BrasswickAudioProcessor::loadPreset(const juce::String& path)
 
 juce::Result BrasswickAudioProcessor::savePreset(juce::File file)
 {
+    if (presetLocations.getPresetsFolder().isEmpty())
+        return juce::Result::fail("The presets folder could not be created.");
     if (!presetLocations.isPresetFile(file))
         return juce::Result::fail("The preset cannot be saved under this name: " + file.getFileName());
 
@@ -470,7 +472,10 @@ juce::Result BrasswickAudioProcessor::savePreset(juce::File file)
 
 void BrasswickAudioProcessor::loadDefaultPreset()
 {
-    const auto file = presetLocations.getPresetFile(defaultPresetName);
+    // Only read: hosts instantiate plug-ins to scan them, and the LV2 build runs this
+    // constructor to write its manifest, so creating the folder here would leave it in every
+    // scanning user's and builder's home. The editor makes it when presets are listed or saved.
+    const auto file = presetLocations.findPresetFile(defaultPresetName);
     if (file.existsAsFile())
         loadPreset(file.getFullPathName());
 }
