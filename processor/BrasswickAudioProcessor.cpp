@@ -115,6 +115,23 @@ void BrasswickAudioProcessor::endSuspension()
 
 void BrasswickAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
+    prepareChain(sampleRate, samplesPerBlock);
+    announceValuesToLv2Host();
+}
+
+void BrasswickAudioProcessor::announceValuesToLv2Host()
+{
+    // JUCE 7's LV2 wrapper answers no patch:Get and passes a value on only when its listener
+    // hears of a change, so a host's controls would show 0 for every parameter. Telling the
+    // listener the current values, unchanged, has it send them with the next block.
+    if (wrapperType != wrapperType_LV2)
+        return;
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners(parameter->getValue());
+}
+
+void BrasswickAudioProcessor::prepareChain(double sampleRate, int samplesPerBlock)
+{
     const ScopedSuspension suspension(*this);
     const juce::ScopedLock lock(getCallbackLock());
 
@@ -338,9 +355,10 @@ int BrasswickAudioProcessor::getCurrentProgram()
 
 void BrasswickAudioProcessor::setCurrentProgram(int) {}
 
-const juce::String BrasswickAudioProcessor::getProgramName(int)
+const juce::String BrasswickAudioProcessor::getProgramName(int index)
 {
-    return {};
+    // Hosts list the one program by this name; an empty one fails Steinberg's validator.
+    return index == 0 ? "Default" : juce::String();
 }
 
 void BrasswickAudioProcessor::changeProgramName(int, const juce::String&) {}
@@ -477,10 +495,15 @@ void BrasswickAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void BrasswickAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    const ScopedSuspension suspension(*this);
-    const auto settings = SettingsXml::fromChunk(data, sizeInBytes);
-    if (settings && settings->hasTagName(SettingsXml::tagFor(getName())))
+    {
+        const ScopedSuspension suspension(*this);
+        const auto settings = SettingsXml::fromChunk(data, sizeInBytes);
+        if (!settings || !settings->hasTagName(SettingsXml::tagFor(getName())))
+            return;
         restoreSettings(*settings, true);
+    }
+    // The parameters that the state left as they were have not been announced yet.
+    announceValuesToLv2Host();
 }
 
 void BrasswickAudioProcessor::loadPreset(const juce::String& path)

@@ -117,6 +117,8 @@ private:
         BrasswickAudioProcessor& processor;
     };
 
+    void prepareChain(double sampleRate, int samplesPerBlock);
+    void announceValuesToLv2Host();
     void beginSuspension();
     void endSuspension();
     void initialiseDsp();
