@@ -115,6 +115,23 @@ void BrasswickAudioProcessor::endSuspension()
 
 void BrasswickAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
+    prepareChain(sampleRate, samplesPerBlock);
+    announceValuesToLv2Host();
+}
+
+void BrasswickAudioProcessor::announceValuesToLv2Host()
+{
+    // JUCE 7's LV2 wrapper answers no patch:Get and passes a value on only when its listener
+    // hears of a change, so a host's controls would show 0 for every parameter. Telling the
+    // listener the current values, unchanged, has it send them with the next block.
+    if (wrapperType != wrapperType_LV2)
+        return;
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners(parameter->getValue());
+}
+
+void BrasswickAudioProcessor::prepareChain(double sampleRate, int samplesPerBlock)
+{
     const ScopedSuspension suspension(*this);
     const juce::ScopedLock lock(getCallbackLock());
 
@@ -338,9 +355,10 @@ int BrasswickAudioProcessor::getCurrentProgram()
 
 void BrasswickAudioProcessor::setCurrentProgram(int) {}
 
-const juce::String BrasswickAudioProcessor::getProgramName(int)
+const juce::String BrasswickAudioProcessor::getProgramName(int index)
 {
-    return {};
+    // Hosts list the one program by this name; an empty one fails Steinberg's validator.
+    return index == 0 ? "Default" : juce::String();
 }
 
 void BrasswickAudioProcessor::changeProgramName(int, const juce::String&) {}
@@ -358,22 +376,35 @@ juce::String attributeNameOf(const FloatParameter& parameter)
 }
 } // namespace
 
-SettingsXml BrasswickAudioProcessor::createSettingsElement(bool withHostFields) const
+SettingsXml BrasswickAudioProcessor::createSettingsElement(bool withHostFields, const RestorePlan* plan) const
 {
     SettingsXml settings(SettingsXml::tagFor(getName()));
 
     const juce::ScopedLock lock(getCallbackLock());
     for (auto* parameter : getParameters())
+    {
         if (auto* floatParameter = dynamic_cast<FloatParameter*>(parameter))
-            settings.addAttribute(attributeNameOf(*floatParameter),
-                                  SettingsXml::numberText(static_cast<double>(floatParameter->getValue())));
+        {
+            float value = floatParameter->getValue();
+            if (plan != nullptr)
+                for (const auto& [planned, plannedValue] : plan->values)
+                    if (planned == floatParameter)
+                        value = plannedValue;
+            settings.addAttribute(attributeNameOf(*floatParameter), SettingsXml::numberText(static_cast<double>(value)));
+        }
+    }
 
     if (withHostFields)
     {
-        settings.addAttribute("ActivePage", juce::String(activePage.load(std::memory_order_relaxed)));
-        settings.addAttribute("Preset", presetName);
+        const bool planned = plan != nullptr && plan->withHostFields;
+        const int page = planned && plan->page ? *plan->page : activePage.load(std::memory_order_relaxed);
+        settings.addAttribute("ActivePage", juce::String(page));
+        settings.addAttribute("Preset", planned ? plan->presetName : presetName);
         for (int i = 0; i < numRandomLocks; ++i)
-            settings.addAttribute("lock" + juce::String(i), getRandomLock(i) ? "1" : "0");
+        {
+            const bool locked = planned ? plan->locks[static_cast<size_t>(i)] : getRandomLock(i);
+            settings.addAttribute("lock" + juce::String(i), locked ? "1" : "0");
+        }
     }
     return settings;
 }
@@ -381,22 +412,31 @@ SettingsXml BrasswickAudioProcessor::createSettingsElement(bool withHostFields) 
 void BrasswickAudioProcessor::restoreSettings(const SettingsXml& settings, bool withHostFields)
 {
     // Everything is worked out before anything changes.
-    std::vector<std::pair<FloatParameter*, float>> values;
+    RestorePlan plan;
+    plan.withHostFields = withHostFields;
     const auto& parameters = getParameters();
     for (int k = 0; k < parameters.size(); ++k)
         if (auto* parameter = dynamic_cast<FloatParameter*>(parameters[k]))
             if (settings.getAttributeName(k) == attributeNameOf(*parameter))
                 if (const auto value = SettingsXml::readParameterValue(settings.getAttributeValue(k)))
-                    values.emplace_back(parameter, *value);
+                    plan.values.emplace_back(parameter, *value);
 
     const auto pageText = settings.findAttribute("ActivePage");
-    const auto page = pageText ? SettingsXml::readPage(*pageText) : std::optional<int>(0);
-    const auto name = settings.findAttribute("Preset").value_or(juce::String());
-    std::array<bool, numRandomLocks> locks{};
+    plan.page = pageText ? SettingsXml::readPage(*pageText) : std::optional<int>(0);
+    plan.presetName = settings.findAttribute("Preset").value_or(juce::String());
     for (int i = 0; i < numRandomLocks; ++i)
     {
         const auto lockText = settings.findAttribute("lock" + juce::String(i));
-        locks[static_cast<size_t>(i)] = lockText && SettingsXml::readBool(*lockText);
+        plan.locks[static_cast<size_t>(i)] = lockText && SettingsXml::readBool(*lockText);
+    }
+
+    // Saves from here on return the state as it will be, not a mix of old and new values.
+    auto target = createSettingsElement(true, &plan);
+    juce::uint64 thisRestore = 0;
+    {
+        const std::lock_guard<std::mutex> guard(restoreMutex);
+        stateBeingRestored = std::move(target);
+        thisRestore = ++restoresStarted;
     }
 
     // The host's parameter and gesture callbacks run inside these calls. They are made without
@@ -404,7 +444,7 @@ void BrasswickAudioProcessor::restoreSettings(const SettingsXml& settings, bool 
     // that locks its own state in those callbacks could otherwise deadlock against it. The
     // caller has suspended processing, so no block sees a partly restored set, and each
     // setValue takes the lock itself for its hand-over.
-    for (const auto& [parameter, value] : values)
+    for (const auto& [parameter, value] : plan.values)
     {
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost(value);
@@ -414,25 +454,56 @@ void BrasswickAudioProcessor::restoreSettings(const SettingsXml& settings, bool 
     if (withHostFields)
     {
         const juce::ScopedLock lock(getCallbackLock());
-        if (page)
-            activePage.store(*page, std::memory_order_relaxed);
-        presetName = name;
+        if (plan.page)
+            activePage.store(*plan.page, std::memory_order_relaxed);
+        presetName = plan.presetName;
         for (int i = 0; i < numRandomLocks; ++i)
-            setRandomLock(i, locks[static_cast<size_t>(i)]);
+            setRandomLock(i, plan.locks[static_cast<size_t>(i)]);
+    }
+
+    const std::lock_guard<std::mutex> guard(restoreMutex);
+    if (restoresStarted == thisRestore)
+        stateBeingRestored.reset();
+}
+
+SettingsXml BrasswickAudioProcessor::createHostStateElement() const
+{
+    // The live values count only when no restore began while they were read; the loop ends
+    // as soon as one read sees no restore start, or a restore is under way.
+    for (;;)
+    {
+        juce::uint64 restoresBefore = 0;
+        {
+            const std::lock_guard<std::mutex> guard(restoreMutex);
+            if (stateBeingRestored)
+                return *stateBeingRestored;
+            restoresBefore = restoresStarted;
+        }
+
+        auto settings = createSettingsElement(true);
+
+        const std::lock_guard<std::mutex> guard(restoreMutex);
+        if (restoresStarted == restoresBefore)
+            return settings;
     }
 }
 
 void BrasswickAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    createSettingsElement(true).writeChunk(destData);
+    createHostStateElement().writeChunk(destData);
 }
 
 void BrasswickAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    const ScopedSuspension suspension(*this);
-    const auto settings = SettingsXml::fromChunk(data, sizeInBytes);
-    if (settings && settings->hasTagName(SettingsXml::tagFor(getName())))
+    {
+        const ScopedSuspension suspension(*this);
+        const auto settings = SettingsXml::fromChunk(data, sizeInBytes);
+        if (!settings || !settings->hasTagName(SettingsXml::tagFor(getName())))
+            return;
         restoreSettings(*settings, true);
+    }
+    // The parameters that the state left as they were have not been announced yet.
+    announceValuesToLv2Host();
 }
 
 void BrasswickAudioProcessor::loadPreset(const juce::String& path)
@@ -457,6 +528,8 @@ void BrasswickAudioProcessor::loadPreset(const juce::String& path)
 
 juce::Result BrasswickAudioProcessor::savePreset(juce::File file)
 {
+    if (presetLocations.getPresetsFolder().isEmpty())
+        return juce::Result::fail("The presets folder could not be created.");
     if (!presetLocations.isPresetFile(file))
         return juce::Result::fail("The preset cannot be saved under this name: " + file.getFileName());
 
@@ -470,7 +543,10 @@ juce::Result BrasswickAudioProcessor::savePreset(juce::File file)
 
 void BrasswickAudioProcessor::loadDefaultPreset()
 {
-    const auto file = presetLocations.getPresetFile(defaultPresetName);
+    // Only read: hosts instantiate plug-ins to scan them, and the LV2 build runs this
+    // constructor to write its manifest, so creating the folder here would leave it in every
+    // scanning user's and builder's home. The editor makes it when presets are listed or saved.
+    const auto file = presetLocations.findPresetFile(defaultPresetName);
     if (file.existsAsFile())
         loadPreset(file.getFullPathName());
 }

@@ -15,6 +15,10 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 // The host-facing processor: ten parameters, the block chain around the valve and tone
 // engines, the start-up and preset mute, host state and preset files.
@@ -113,16 +117,30 @@ private:
         BrasswickAudioProcessor& processor;
     };
 
+    void prepareChain(double sampleRate, int samplesPerBlock);
+    void announceValuesToLv2Host();
     void beginSuspension();
     void endSuspension();
     void initialiseDsp();
     void createParameters();
     void setValveMode(float v);
     void loadDefaultPreset();
+    // What a restore will set, worked out before anything changes.
+    struct RestorePlan
+    {
+        std::vector<std::pair<FloatParameter*, float>> values;
+        bool withHostFields = false;
+        std::optional<int> page;
+        juce::String presetName;
+        std::array<bool, numRandomLocks> locks{};
+    };
+
     // Host state and preset files share the settings element; a preset carries only the
-    // ten parameters, the host state also the page, the preset name and the locks.
-    SettingsXml createSettingsElement(bool withHostFields) const;
+    // ten parameters, the host state also the page, the preset name and the locks. With a
+    // plan, the element shows the state as it will be once the plan is applied.
+    SettingsXml createSettingsElement(bool withHostFields, const RestorePlan* plan = nullptr) const;
     void restoreSettings(const SettingsXml& settings, bool withHostFields);
+    SettingsXml createHostStateElement() const;
     void applyMute(juce::AudioBuffer<float>& buffer);
 
     std::atomic<int> activePage{1};
@@ -146,6 +164,11 @@ private:
     juce::AudioBuffer<float> monoWorkBuffer{2, 128};
     PresetLocations presetLocations;
     int suspensionDepth = 0; // guarded by the callback lock
+    // While a restore applies its values one by one (host callbacks included, so without any
+    // of our locks held), a host state save returns the whole state that the restore brings.
+    mutable std::mutex restoreMutex;
+    std::optional<SettingsXml> stateBeingRestored; // guarded by restoreMutex
+    juce::uint64 restoresStarted = 0;              // guarded by restoreMutex
     double preparedRate = 0.0;
     int preparedBlockLength = -1;
 

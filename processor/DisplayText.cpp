@@ -1,7 +1,8 @@
 #include "DisplayText.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 namespace DisplayText
 {
@@ -40,11 +41,12 @@ juce::String formatFixed(double value, int decimals)
     if (!std::isfinite(value))
         return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
 
-    // glibc prints the exact binary value, so 60 decimals hold every digit that matters for
-    // the half-up decision of the magnitudes shown here.
+    // The exact binary value, with a point whatever the process locale says (hosts set a
+    // decimal-comma locale); 60 decimals hold every digit that matters for the half-up
+    // decision of the magnitudes shown here.
     char text[512];
-    std::snprintf(text, sizeof(text), "%.60f", std::fabs(value));
-    const std::string exact(text);
+    const auto printed = std::to_chars(text, text + sizeof(text), std::fabs(value), std::chars_format::fixed, 60);
+    const std::string exact(text, printed.ptr);
     const size_t point = exact.find('.');
     const std::string integerPart = exact.substr(0, point);
     const std::string digits = integerPart + exact.substr(point + 1);

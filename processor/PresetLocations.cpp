@@ -1,6 +1,7 @@
 #include "PresetLocations.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -9,10 +10,33 @@ namespace
 const char* const presetExtension = ".mvp";
 constexpr int maxFileNameBytes = 255;
 
-void createIfMissing(const juce::File& folder)
+// The user's documents folder, or nothing without a usable home: the framework would read an
+// empty HOME as the file-system root and a relative one as a folder beneath the working folder.
+juce::File documentsFolder()
 {
-    if (!folder.isDirectory())
+#if JUCE_LINUX || JUCE_BSD
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/')
+        return {};
+    const juce::File homeFolder(juce::String::fromUTF8(home));
+#else
+    const auto homeFolder = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+#endif
+    if (homeFolder == juce::File() || homeFolder.isRoot() || !homeFolder.isDirectory())
+        return {};
+
+    const juce::File documents(
+        juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getFullPathName());
+    if (documents == juce::File() || documents.isRoot())
+        return {};
+    return documents;
+}
+
+bool existsOrIsCreated(const juce::File& folder, bool createMissing)
+{
+    if (!folder.isDirectory() && createMissing)
         folder.createDirectory();
+    return folder.isDirectory();
 }
 } // namespace
 
@@ -24,17 +48,27 @@ PresetLocations::PresetLocations()
 
 juce::String PresetLocations::getPresetsFolder() const
 {
-    const juce::File documents(
-        juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getFullPathName());
-    createIfMissing(documents);
+    return presetsFolder(true);
+}
 
+juce::String PresetLocations::findPresetsFolder() const
+{
+    return presetsFolder(false);
+}
+
+juce::String PresetLocations::presetsFolder(bool createMissing) const
+{
+    const auto documents = documentsFolder();
+    if (documents == juce::File())
+        return {};
+
+    // Each level is tested, and made when asked to, in turn; only the last test decides.
     const juce::File makerPresets = documents.getChildFile(company).getChildFile("Presets");
-    createIfMissing(makerPresets);
-
     const juce::File productFolder = makerPresets.getChildFile(product);
-    createIfMissing(productFolder);
-
-    return productFolder.isDirectory() ? productFolder.getFullPathName() : juce::String();
+    const bool exists = existsOrIsCreated(documents, createMissing) &&
+                        existsOrIsCreated(makerPresets, createMissing) &&
+                        existsOrIsCreated(productFolder, createMissing);
+    return exists ? productFolder.getFullPathName() : juce::String();
 }
 
 bool PresetLocations::isPlainPresetName(const juce::String& name)
@@ -68,7 +102,17 @@ juce::File PresetLocations::presetFileIn(const juce::File& folder, const juce::S
 
 juce::File PresetLocations::getPresetFile(const juce::String& name) const
 {
-    const auto folder = getPresetsFolder();
+    return presetFile(name, true);
+}
+
+juce::File PresetLocations::findPresetFile(const juce::String& name) const
+{
+    return presetFile(name, false);
+}
+
+juce::File PresetLocations::presetFile(const juce::String& name, bool createMissing) const
+{
+    const auto folder = presetsFolder(createMissing);
     return folder.isEmpty() ? juce::File() : presetFileIn(juce::File(folder), name);
 }
 
@@ -76,7 +120,7 @@ bool PresetLocations::isPresetFile(const juce::File& file) const
 {
     if (file == juce::File())
         return false;
-    return getPresetFile(file.getFileNameWithoutExtension()) == file;
+    return findPresetFile(file.getFileNameWithoutExtension()) == file;
 }
 
 juce::StringArray PresetLocations::listPresetNames() const

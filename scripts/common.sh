@@ -29,6 +29,12 @@ BUILD_PACKAGES=(
     libgtest-dev libbenchmark-dev
 )
 
+# The tests run the parameter texts under a decimal-comma locale, as Qt and GTK hosts set one.
+TEST_PACKAGES=(locales)
+ensure_comma_locale() {
+    locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' || as_root localedef -i de_DE -f UTF-8 de_DE.UTF-8
+}
+
 # Configures and builds into a folder; the LV2 build step runs the plug-in, so it gets a
 # home of its own inside the build folder.
 configure_and_build() {

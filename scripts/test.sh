@@ -4,7 +4,8 @@
 # TSan, and the fuzzers for a bounded time.
 source "$(dirname "$0")/common.sh"
 
-install_packages "${BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
+install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" clang libclang-rt-14-dev
+ensure_comma_locale
 
 echo "== build and test (release)"
 configure_and_build "$ROOT/build/release" --

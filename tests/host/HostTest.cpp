@@ -3,9 +3,11 @@
 #include "Analysis.h"
 #include "HostFixture.h"
 #include "Vst2Dispatch.h"
+#include "Vst3ProgramNames.h"
 
 #include <array>
 #include <cstring>
+#include <map>
 
 namespace BrasswickHost
 {
@@ -72,6 +74,23 @@ TEST_P(FormatTest, ShowsTheProductsIdentity)
         EXPECT_EQ(identity.vendor, "Morvendale");
         EXPECT_EQ(identity.product, "Brasswick");
         EXPECT_EQ(identity.vendorVersion, 0x10502);
+    }
+}
+
+// The one program has a name in every format: Steinberg's validator fails an empty one, LV2
+// hosts list it as a preset label and VST 2 hosts show "0 - <name>".
+TEST_P(FormatTest, NamesItsOneProgramDefault)
+{
+    HostedPlugin plugin(GetParam());
+    BRASSWICK_REQUIRE_LOADED(plugin);
+    if (GetParam() == Format::vst3)
+    {
+        EXPECT_EQ(vst3ProgramNames(plugin.get()), juce::StringArray("Default"));
+    }
+    else
+    {
+        ASSERT_EQ(plugin.get().getNumPrograms(), 1);
+        EXPECT_EQ(plugin.get().getProgramName(0), "Default");
     }
 }
 
@@ -442,20 +461,25 @@ TEST_P(FormatTest, DspBypassPassesAudioBitExactApartFromTheMute)
 
 // ---- host state -----------------------------------------------------------------------------
 
+constexpr std::array<float, numPluginParameters> stored{0.37f, 0.6f,  1.0f, 1.0f, 0.8f,
+                                                        0.1f,  0.45f, 1.0f, 0.7f, 0.55f};
+
+// The state of an instance whose parameters were set to `stored` through the host.
+void saveStoredValues(Format format, juce::MemoryBlock& state)
+{
+    HostedPlugin source(format);
+    BRASSWICK_REQUIRE_LOADED(source);
+    ASSERT_TRUE(source.prepare(44100.0, 512));
+    for (int i = 0; i < numPluginParameters; ++i)
+        source.setParameter(i, stored[static_cast<size_t>(i)]);
+    source.processSilentBlock();
+    source.get().getStateInformation(state);
+}
+
 TEST_P(FormatTest, StateRoundTripsThroughTheWrapper)
 {
-    constexpr std::array<float, numPluginParameters> stored{0.37f, 0.6f,  1.0f, 1.0f, 0.8f,
-                                                            0.1f,  0.45f, 1.0f, 0.7f, 0.55f};
     juce::MemoryBlock state;
-    {
-        HostedPlugin source(GetParam());
-        BRASSWICK_REQUIRE_LOADED(source);
-        ASSERT_TRUE(source.prepare(44100.0, 512));
-        for (int i = 0; i < numPluginParameters; ++i)
-            source.setParameter(i, stored[static_cast<size_t>(i)]);
-        source.processSilentBlock();
-        source.get().getStateInformation(state);
-    }
+    ASSERT_NO_FATAL_FAILURE(saveStoredValues(GetParam(), state));
     ASSERT_GT(state.getSize(), 0u);
 
     HostedPlugin restored(GetParam());
@@ -472,6 +496,90 @@ TEST_P(FormatTest, StateRoundTripsThroughTheWrapper)
     for (int i = 0; i < numPluginParameters; ++i)
         EXPECT_NEAR(restored.parameterValue(i), stored[static_cast<size_t>(i)], 1.0e-6f)
             << pluginParameterName(i);
+}
+// ---- LV2 specifics ----------------------------------------------------------------------------
+
+// The values that the plug-in reports to the host, as the host's parameters hear of them.
+class HeardValues : public juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit HeardValues(HostedPlugin& p) : plugin(p)
+    {
+        for (int i = 0; i < numPluginParameters; ++i)
+            if (auto* parameter = plugin.parameter(i))
+                parameter->addListener(this);
+    }
+    ~HeardValues() override
+    {
+        for (int i = 0; i < numPluginParameters; ++i)
+            if (auto* parameter = plugin.parameter(i))
+                parameter->removeListener(this);
+    }
+    HeardValues(const HeardValues&) = delete;
+    HeardValues& operator=(const HeardValues&) = delete;
+
+    void parameterValueChanged(int hostIndex, float value) override { heard[hostIndex] = value; }
+    void parameterGestureChanged(int, bool) override {}
+
+    void clear() { heard.clear(); }
+    // What the host heard for the plug-in's parameter `index`, or -1 when it heard nothing.
+    float valueOf(int index) const
+    {
+        auto* parameter = plugin.parameter(index);
+        const auto it = parameter != nullptr ? heard.find(parameter->getParameterIndex()) : heard.end();
+        return it != heard.end() ? it->second : -1.0f;
+    }
+
+private:
+    HostedPlugin& plugin;
+    std::map<int, float> heard;
+};
+
+// JUCE 7's LV2 wrapper answers no patch:Get and reports a value only when it changes, so a
+// host that does not read the defaults from the .ttl showed 0 for every control. The plug-in
+// now reports all ten with the first block after loading and after a state restore.
+TEST(Lv2Host, HearsThePluginsValuesAfterLoadingAndAfterARestore)
+{
+    juce::MemoryBlock state;
+    ASSERT_NO_FATAL_FAILURE(saveStoredValues(Format::lv2, state));
+
+    HostedPlugin plugin(Format::lv2);
+    BRASSWICK_REQUIRE_LOADED(plugin);
+    HeardValues heard(plugin);
+    ASSERT_TRUE(plugin.prepare(44100.0, 512));
+    plugin.processSilentBlock();
+    for (int i = 0; i < numPluginParameters; ++i)
+        EXPECT_FLOAT_EQ(heard.valueOf(i), expectedParameters[static_cast<size_t>(i)].defaultValue)
+            << "after loading, " << pluginParameterName(i);
+
+    heard.clear();
+    plugin.get().setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    plugin.processSilentBlock();
+    for (int i = 0; i < numPluginParameters; ++i)
+    {
+        EXPECT_NEAR(heard.valueOf(i), stored[static_cast<size_t>(i)], 1.0e-6f)
+            << "after a restore, " << pluginParameterName(i);
+        EXPECT_NEAR(plugin.parameterValue(i), stored[static_cast<size_t>(i)], 1.0e-6f) << pluginParameterName(i);
+    }
+}
+
+// The manifest names the maker's e-mail as a mailto: URI; an empty one resolved to the
+// bundle's own file.
+TEST(Lv2Host, ManifestNamesTheMakersMailAddress)
+{
+    const juce::File bundle(BRASSWICK_HOST_LV2_BUNDLE);
+    juce::StringArray mboxes;
+    for (const auto& entry : juce::RangedDirectoryIterator(bundle, false, "*.ttl", juce::File::findFiles))
+    {
+        juce::StringArray lines;
+        entry.getFile().readLines(lines);
+        for (const auto& line : lines)
+            if (line.contains("foaf:mbox"))
+                mboxes.add(line.trim());
+    }
+    ASSERT_FALSE(mboxes.isEmpty()) << "no foaf:mbox in " << bundle.getFullPathName();
+    for (const auto& mbox : mboxes)
+        EXPECT_TRUE(mbox.startsWith("foaf:mbox <mailto:") && mbox.contains("@")) << mbox;
 }
 } // namespace
 } // namespace BrasswickHost

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <future>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -389,6 +391,49 @@ TEST_F(HostState, RestoreNotifiesTheHostOutsideTheCallbackLockWhileSuspended)
     EXPECT_EQ(listener.gestureEnds, 10);
     EXPECT_EQ(listener.lockedOrRunning, 0);
     EXPECT_EQ(p.getMuteCounter(), muteBefore);
+    EXPECT_FALSE(p.isSuspended());
+}
+
+// A host saving its project on one thread while another loads a state into the plug-in.
+TEST_F(HostState, SaveDuringARestoreReturnsTheOldOrTheNewStateWhole)
+{
+    BrasswickAudioProcessor p;
+    const auto before = stateOf(p);
+    setDistinctiveState(p);
+    const auto after = stateOf(p);
+    ASSERT_NE(before, after);
+    restore(p, before);
+    ASSERT_EQ(stateOf(p), before);
+
+    constexpr int maxRestores = 4000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    std::atomic<bool> restoring{true};
+    std::thread restorer(
+        [&]
+        {
+            for (int i = 0; i < maxRestores && std::chrono::steady_clock::now() < deadline; ++i)
+                restore(p, i % 2 == 0 ? after : before);
+            restoring.store(false);
+        });
+
+    int numBefore = 0;
+    int numAfter = 0;
+    int numMixed = 0;
+    while (restoring.load())
+    {
+        const auto saved = stateOf(p);
+        if (saved == before)
+            ++numBefore;
+        else if (saved == after)
+            ++numAfter;
+        else
+            ++numMixed;
+    }
+    restorer.join();
+
+    EXPECT_EQ(numMixed, 0) << numBefore << " old and " << numAfter << " new states besides";
+    EXPECT_GT(numBefore + numAfter, 0);
+    EXPECT_TRUE(stateOf(p) == before || stateOf(p) == after);
     EXPECT_FALSE(p.isSuspended());
 }
 

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
+#include <locale>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -207,4 +212,90 @@ TEST(Parameters, EveryChangeAndPresetLoadSendsTheChangeMessage)
     p.dispatchPendingMessages();
     EXPECT_GT(listener.count, expected) << "preset load";
     p.removeChangeListener(&listener);
+namespace
+{
+// Switches the C and the C++ global locale to one with a decimal comma, as Qt and GTK hosts
+// do with setlocale(LC_ALL, ""), and puts both back afterwards.
+class ScopedCommaLocale
+{
+public:
+    ScopedCommaLocale() : previousCLocale(std::setlocale(LC_ALL, nullptr)), previousCppLocale()
+    {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE", "fr_FR"})
+        {
+            if (std::setlocale(LC_ALL, name) != nullptr && *std::localeconv()->decimal_point == ',')
+            {
+                active = name;
+                try
+                {
+                    std::locale::global(std::locale(name));
+                }
+                catch (const std::runtime_error&)
+                {
+                }
+                return;
+            }
+        }
+        std::setlocale(LC_ALL, previousCLocale.c_str());
+    }
+
+    ~ScopedCommaLocale()
+    {
+        std::setlocale(LC_ALL, previousCLocale.c_str());
+        std::locale::global(previousCppLocale);
+    }
+
+    ScopedCommaLocale(const ScopedCommaLocale&) = delete;
+    ScopedCommaLocale& operator=(const ScopedCommaLocale&) = delete;
+
+    const char* name() const noexcept { return active; }
+
+private:
+    std::string previousCLocale;
+    std::locale previousCppLocale;
+    const char* active = nullptr;
+};
+} // namespace
+
+// Every parameter's text and parse, in a process whose locale writes 2,5 for 2.5.
+TEST(Parameters, TextsAndParsesIgnoreTheHostsLocale)
+{
+    BrasswickAudioProcessor processor;
+    const auto& parameters = processor.getParameters();
+    const float values[] = {0.0f, 0.0026f, 0.123f, 0.0625f, 0.75f, 1.0f};
+    const char* const texts[] = {"12.5 db", "7.1dB", "2.50", "1.23", "off", "on", "pentode", "triode", "abc"};
+
+    std::vector<juce::String> classicTexts;
+    std::vector<float> classicParses;
+    for (auto* p : parameters)
+    {
+        for (const float v : values)
+            classicTexts.push_back(p->getText(v, 1024));
+        for (const char* t : texts)
+            classicParses.push_back(p->getValueForText(t));
+    }
+
+    const ScopedCommaLocale commaLocale;
+    if (commaLocale.name() == nullptr)
+        GTEST_SKIP() << "no locale with a decimal comma is installed (scripts/test.sh generates de_DE.UTF-8)";
+
+    size_t textIndex = 0;
+    size_t parseIndex = 0;
+    for (auto* p : parameters)
+    {
+        SCOPED_TRACE(p->getName(1024));
+        for (const float v : values)
+        {
+            const auto text = p->getText(v, 1024);
+            EXPECT_EQ(text, classicTexts[textIndex++]) << "value " << v << " under " << commaLocale.name();
+            EXPECT_FALSE(text.containsChar(',')) << text;
+        }
+        for (const char* t : texts)
+            EXPECT_EQ(p->getValueForText(t), classicParses[parseIndex++]) << "text " << t;
+    }
+
+    EXPECT_EQ(processor.valveDriveParam->getText(0.123f, 1024), juce::String("2.5dB"));
+    EXPECT_EQ(processor.valveBiasParam->getText(0.123f, 1024), juce::String("1.23"));
+    EXPECT_NEAR(processor.bassParam->getValueForText("12.5 db"), 0.3574406f, 1e-6f);
+    EXPECT_FLOAT_EQ(processor.harmonicsParam->getValueForText("2.50"), 0.25f);
 }

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,12 +116,95 @@ TEST_F(PresetFiles, WithoutAFolderSavingFailsAndLoadingDoesNothing)
 
     BrasswickAudioProcessor p;
     EXPECT_EQ(p.getMuteCounter(), -2);
-    EXPECT_TRUE(p.savePreset(locations.getPresetFile("x")).failed());
+    const auto noFolder = p.savePreset(locations.getPresetFile("x"));
+    EXPECT_TRUE(noFolder.failed());
+    EXPECT_EQ(noFolder.getErrorMessage(), "The presets folder could not be created.");
     EXPECT_TRUE(p.savePreset(juce::File("/x.mvp")).failed());
     EXPECT_FALSE(juce::File("/x.mvp").exists());
     p.loadPreset("/x.mvp");
     EXPECT_EQ(p.getMuteCounter(), -2);
     EXPECT_EQ(home.allFiles(), juce::StringArray("Documents/Morvendale/Presets/Brasswick"));
+}
+
+// Hosts instantiate plug-ins to scan them and the LV2 build runs the constructor to write its
+// manifest: neither may leave folders in the user's home.
+TEST_F(PresetFiles, ConstructionCreatesNoFolder)
+{
+    {
+        BrasswickAudioProcessor p;
+        EXPECT_EQ(p.getPresetLocations().findPresetsFolder(), "");
+        EXPECT_EQ(p.getPresetLocations().findPresetFile("01 - Default"), juce::File());
+    }
+    EXPECT_EQ(home.getFolder().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+
+    const PresetLocations locations;
+    EXPECT_EQ(locations.getPresetsFolder(), home.presetsFolder().getFullPathName());
+    EXPECT_EQ(locations.findPresetsFolder(), home.presetsFolder().getFullPathName());
+}
+
+// HOME as CI, services and odd launchers leave it. The framework reads an empty HOME as the
+// root (as root, /Documents/Morvendale/... was created) and an unset one from the password
+// database; without a usable home nothing is created anywhere.
+TEST_F(PresetFiles, WithoutAUsableHomeThereIsNoFolderAndNothingIsCreated)
+{
+    const auto homeFile = home.getFolder().getChildFile("home-is-a-file");
+    ASSERT_TRUE(homeFile.replaceWithText("x"));
+    const auto relativeHome = juce::File::getCurrentWorkingDirectory().getChildFile("relative-home");
+    ASSERT_FALSE(relativeHome.exists());
+
+    const auto* account = getpwuid(getuid());
+    const juce::File accountHome(account != nullptr ? account->pw_dir : "/nonexistent");
+    const juce::File watched[] = {
+        juce::File("/Documents/Morvendale"),
+        accountHome.getChildFile("Documents/Morvendale/Presets/Brasswick"),
+        relativeHome,
+    };
+    std::vector<bool> existedBefore;
+    for (const auto& folder : watched)
+        existedBefore.push_back(folder.exists());
+
+    struct Case
+    {
+        const char* what;
+        std::optional<std::string> home;
+    };
+    const Case cases[] = {
+        {"unset", std::nullopt},
+        {"empty", std::string()},
+        {"the root", std::string("/")},
+        {"relative", std::string("relative-home")},
+        {"a plain file", homeFile.getFullPathName().toStdString()},
+        {"missing", home.getFolder().getChildFile("gone").getFullPathName().toStdString()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.home)
+            setenv("HOME", c.home->c_str(), 1);
+        else
+            unsetenv("HOME");
+
+        const PresetLocations locations;
+        EXPECT_EQ(locations.getPresetsFolder(), "");
+        EXPECT_EQ(locations.getPresetFile("x"), juce::File());
+        EXPECT_TRUE(locations.listPresetNames().isEmpty());
+
+        BrasswickAudioProcessor p;
+        EXPECT_EQ(p.getMuteCounter(), -2) << "no default preset";
+        const auto saved = p.savePreset(juce::File("/tmp/x.mvp"));
+        EXPECT_EQ(saved.getErrorMessage(), "The presets folder could not be created.");
+        EXPECT_FALSE(juce::File("/tmp/x.mvp").exists());
+
+        for (size_t i = 0; i < existedBefore.size(); ++i)
+        {
+            if (!existedBefore[i])
+            {
+                EXPECT_FALSE(watched[i].exists()) << watched[i].getFullPathName();
+            }
+        }
+    }
+    EXPECT_EQ(home.allFiles(), juce::StringArray("home-is-a-file"));
+    EXPECT_EQ(home.getFolder().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
 }
 
 TEST_F(PresetFiles, DefaultValuesSaveAsTheFixtureFile)
@@ -286,8 +371,9 @@ TEST_F(PresetFiles, NamesThatAreNoPlainFileNamesFailCleanly)
         EXPECT_EQ(p.getPresetLocations().getPresetFile(name), juce::File()) << name;
         EXPECT_TRUE(p.savePreset(p.getPresetLocations().getPresetFile(name)).failed()) << name;
         // Joined by hand as the path rule reads, the file is refused too.
-        EXPECT_TRUE(p.savePreset(juce::File(folder.getFullPathName() + "/" + name + ".mvp")).failed())
-            << name;
+        const auto refused = p.savePreset(juce::File(folder.getFullPathName() + "/" + name + ".mvp"));
+        EXPECT_TRUE(refused.getErrorMessage().startsWith("The preset cannot be saved under this name"))
+            << name << ": " << refused.getErrorMessage();
     }
     EXPECT_EQ(p.getPresetName(), "01 - Default");
     EXPECT_TRUE(home.allFiles().isEmpty()) << home.allFiles().joinIntoString(", ");

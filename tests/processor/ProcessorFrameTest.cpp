@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -38,6 +40,65 @@ TEST(ProcessorFrame, LayoutsAndIdentity)
     EXPECT_FALSE(p.acceptsMidi());
     EXPECT_FALSE(p.producesMidi());
     EXPECT_EQ(p.getNumPrograms(), 1);
+    EXPECT_EQ(p.getProgramName(0), "Default");
+}
+
+// The LV2 wrapper passes a value to the host only when its listener hears of it; the other
+// wrappers ask for values themselves and are told nothing extra.
+TEST(ProcessorFrame, AnnouncesEveryValueToTheLv2WrapperAfterPrepareAndRestore)
+{
+    struct Heard : juce::AudioProcessorListener
+    {
+        std::map<int, float> values;
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+        {
+            values[index] = value;
+        }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+
+    // A state that sets Bass and, with Treble's attribute misspelt, leaves Treble alone.
+    juce::MemoryBlock state;
+    {
+        BrasswickAudioProcessor source;
+        source.bassParam->setValue(0.6f);
+        source.getStateInformation(state);
+        std::string bytes(static_cast<const char*>(state.getData()), state.getSize());
+        const auto at = bytes.find(" Treble=");
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 1] = 't';
+        state.replaceAll(bytes.data(), bytes.size());
+    }
+
+    for (const auto wrapper : {juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3})
+    {
+        SCOPED_TRACE(juce::AudioProcessor::getWrapperTypeDescription(wrapper));
+        // As the format wrappers create the processor.
+        juce::AudioProcessor::setTypeOfNextNewPlugin(wrapper);
+        BrasswickAudioProcessor p;
+        juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+        ASSERT_EQ(p.wrapperType, wrapper);
+
+        Heard heard;
+        p.addListener(&heard);
+        p.prepareToPlay(48000.0, 256);
+        const size_t expected = wrapper == juce::AudioProcessor::wrapperType_LV2 ? 10 : 0;
+        EXPECT_EQ(heard.values.size(), expected);
+        if (expected > 0)
+        {
+            EXPECT_EQ(heard.values[4], 0.25f);
+            EXPECT_EQ(heard.values[8], 1.0f);
+        }
+
+        heard.values.clear();
+        p.trebleParam->setValue(0.1f); // not in the state, so the restore leaves it
+        p.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        // Every host hears what the restore sets; LV2 also hears the value it left.
+        EXPECT_EQ(heard.values.size(), expected > 0 ? 10u : 9u);
+        EXPECT_EQ(heard.values[4], 0.6f);
+        EXPECT_EQ(heard.values.count(5), expected > 0 ? 1u : 0u);
+        p.removeListener(&heard);
+    }
 }
 
 TEST(ProcessorFrame, StartUpMuteThenFadeIn)
