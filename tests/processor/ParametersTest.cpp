@@ -212,6 +212,8 @@ TEST(Parameters, EveryChangeAndPresetLoadSendsTheChangeMessage)
     p.dispatchPendingMessages();
     EXPECT_GT(listener.count, expected) << "preset load";
     p.removeChangeListener(&listener);
+}
+
 namespace
 {
 // Switches the C and the C++ global locale to one with a decimal comma, as Qt and GTK hosts
