@@ -1,4 +1,5 @@
 #include "ValveEngine.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -660,9 +661,10 @@ TEST(ValveEngine, SwitchingBackDuringTheCrossfadeIsAsSmoothAsOneSwitch)
     {
         ValveEngine engine;
         engine.prepare(44100.0, blockLength);
-        engine.setDrive(0.8f);
+        engine.setDrive(0.5f);
         engine.setBias(0.3f);
-        auto signal = makeStereoSine(total, 0.4f);
+        // A low, moderate sine: its own steps are small, so a click stands out.
+        auto signal = TestSignals::dualMono(TestSignals::sine(110.0, 44100.0, total, 0.2f));
         for (int block = 0; block * blockLength < total; ++block)
         {
             if (block == switchBlock && backAfterBlocks != 0)
