@@ -185,6 +185,14 @@ void BrasswickAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juc
     }
 }
 
+void BrasswickAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The framework's default clears the outputs above the input count, so mono in, stereo
+    // out would play on the left only; like the DSP bypass, the input reaches every output.
+    if (getTotalNumInputChannels() == 1 && getTotalNumOutputChannels() == 2 && buffer.getNumChannels() >= 2)
+        buffer.copyFrom(1, 0, buffer, 0, 0, buffer.getNumSamples());
+}
+
 void BrasswickAudioProcessor::processStereoBlock(juce::AudioBuffer<float>& buffer)
 {
     const int n = buffer.getNumSamples();
