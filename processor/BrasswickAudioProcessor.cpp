@@ -12,6 +12,11 @@ constexpr double fallbackSampleRate = 44100.0;
 constexpr double rampSeconds = 0.01;
 constexpr int extraSmootherStepsPerBlock = 128;
 constexpr int muteAfterConstruction = -2;
+
+float silenceIfNaN(float x) noexcept
+{
+    return std::isnan(x) ? 0.0f : x;
+}
 } // namespace
 
 BrasswickAudioProcessor::ScopedSuspension::ScopedSuspension(BrasswickAudioProcessor& p) : processor(p)
@@ -211,11 +216,13 @@ void BrasswickAudioProcessor::processStereoBlock(juce::AudioBuffer<float>& buffe
         float* left = buffer.getWritePointer(0);
         float* right = buffer.getWritePointer(1);
 
+        // A NaN would pass both clippers and stay in every recursive filter for good, so it
+        // enters as silence (as does infinity times a gain of 0); infinity itself is clipped.
         for (int i = 0; i < n; ++i)
         {
             const float g = inputGainSmoother.getNextValue();
-            left[i] *= g;
-            right[i] *= g;
+            left[i] = silenceIfNaN(left[i] * g);
+            right[i] = silenceIfNaN(right[i] * g);
         }
 
         safetyClipper.processBlock(buffer);

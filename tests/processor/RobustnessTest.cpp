@@ -17,7 +17,66 @@
 namespace
 {
 using Layout = juce::AudioProcessor::BusesLayout;
+
+// Valve stage on, away from every default, triode.
+void setPlayingSettings(BrasswickAudioProcessor& p)
+{
+    p.valveBypassParam->setValue(1.0f);
+    p.valveModeParam->setValue(1.0f);
+    p.valveDriveParam->setValue(0.6f);
+    p.valveBiasParam->setValue(0.3f);
+    p.harmonicsParam->setValue(0.5f);
+    p.bassParam->setValue(0.6f);
+    p.trebleParam->setValue(0.4f);
+    p.inputGainParam->setValue(0.9f);
+}
+
+void expectSameSamples(const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected,
+                       const char* what)
+{
+    ASSERT_EQ(actual.getNumSamples(), expected.getNumSamples());
+    for (int c = 0; c < expected.getNumChannels(); ++c)
+        for (int i = 0; i < expected.getNumSamples(); ++i)
+            ASSERT_EQ(actual.getSample(c, i), expected.getSample(c, i))
+                << what << ", channel " << c << ", sample " << i;
+}
+
 } // namespace
+
+// A NaN sample would pass both clippers and stay in the recursive filters for good.
+TEST(Robustness, NaNInputSampleIsTreatedAsSilence)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const int length = 20000;
+    const auto sine = TestSignals::sine(440.0, 44100.0, length, 0.5f);
+    auto withNaN = TestSignals::dualMono(sine);
+    auto withZero = TestSignals::dualMono(sine);
+    for (const auto& [channel, at] : {std::pair{0, 5000}, std::pair{1, 7003}})
+    {
+        withNaN.setSample(channel, at, nan);
+        withZero.setSample(channel, at, 0.0f);
+    }
+
+    for (const bool valveOn : {false, true})
+    {
+        BrasswickAudioProcessor a;
+        BrasswickAudioProcessor b;
+        for (auto* p : {&a, &b})
+        {
+            setPlayingSettings(*p);
+            p->valveBypassParam->setValue(valveOn ? 1.0f : 0.0f);
+        }
+        const auto out = Render::render(a, withNaN, 44100.0, 256);
+        const auto reference = Render::render(b, withZero, 44100.0, 256);
+        int nonFinite = 0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                nonFinite += std::isfinite(out.getSample(c, i)) ? 0 : 1;
+        EXPECT_EQ(nonFinite, 0) << "valve " << valveOn;
+        EXPECT_TRUE(a.getValveEngine().hasFiniteState()) << "valve " << valveOn;
+        expectSameSamples(out, reference, valveOn ? "valve on" : "valve off");
+    }
+}
 
 // The framework's default bypass clears the outputs above the input count.
 TEST(Robustness, HostBypassPassesTheInputToEveryOutput)
