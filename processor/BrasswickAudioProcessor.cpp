@@ -134,20 +134,10 @@ void BrasswickAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlo
     outputLevelMeter.setSampleRate(static_cast<float>(rate));
     valveLevelMeter.setSampleRate(static_cast<float>(rate));
 
-    // Preparing the engines again clears every filter, envelope and DC memory, an audible
-    // restart; with the same rate and block length there is nothing to rebuild, unless a
-    // NaN has reached a recursive filter, which only a fresh start removes.
-    const bool sameSettings = rate == preparedRate && blockLength == preparedBlockLength;
-    if (!sameSettings || !valveEngine.hasFiniteState() || !toneEngine.hasFiniteState())
-    {
-        toneEngine.prepare(rate, static_cast<double>(blockLength));
-        valveEngine.prepare(rate, static_cast<double>(blockLength));
-        preparedRate = rate;
-        preparedBlockLength = blockLength;
-
-        restartSmoother.setLength(static_cast<int>(std::floor(rate * rampSeconds)));
-        restartSmoother.arm();
-    }
+    // Every prepare starts the engines afresh, so that a render never depends on what the
+    // plug-in played before it.
+    toneEngine.prepare(rate, static_cast<double>(blockLength));
+    valveEngine.prepare(rate, static_cast<double>(blockLength));
 }
 
 void BrasswickAudioProcessor::releaseResources() {}
@@ -242,12 +232,9 @@ void BrasswickAudioProcessor::processStereoBlock(juce::AudioBuffer<float>& buffe
             left[i] *= g;
             right[i] *= g;
         }
-
-        restartSmoother.process(buffer);
     }
 
     applyMute(buffer);
-    restartSmoother.remember(buffer);
 }
 
 void BrasswickAudioProcessor::applyMute(juce::AudioBuffer<float>& buffer)
@@ -260,7 +247,6 @@ void BrasswickAudioProcessor::applyMute(juce::AudioBuffer<float>& buffer)
     if (counter <= 0)
     {
         buffer.clear();
-        restartSmoother.cancel(); // the fade-in that follows starts from silence anyway
         muteCounter.store(counter + 1, std::memory_order_relaxed);
         return;
     }

@@ -41,6 +41,8 @@ void expectSameSamples(const juce::AudioBuffer<float>& actual, const juce::Audio
                 << what << ", channel " << c << ", sample " << i;
 }
 
+// Long enough for every ramp, glide and crossfade to reach its target.
+constexpr int settleLength = 24000;
 } // namespace
 
 // A NaN sample would pass both clippers and stay in the recursive filters for good.
@@ -113,4 +115,71 @@ TEST(Robustness, HostBypassPassesTheInputToEveryOutput)
                     << i;
         }
     }
+}
+
+// After a prepare, the same settings (with every ramp at its target) and the same input give
+// the same output, whatever played before and at whichever rate and block length.
+TEST(Robustness, APrepareForgetsWhatPlayedBefore)
+{
+    const auto loud = TestSignals::stereo(TestSignals::noise(41, settleLength, 0.9f),
+                                          TestSignals::noise(42, settleLength, 0.9f));
+    const auto quiet = TestSignals::dualMono(TestSignals::sine(220.0, 44100.0, settleLength, 0.5f));
+
+    // Other settings and a loud signal first, then the playing settings until they settle.
+    const auto playedLoud = [&](double rate, int blockLength)
+    {
+        auto p = std::make_unique<BrasswickAudioProcessor>();
+        p->valveBypassParam->setValue(1.0f);
+        p->valveDriveParam->setValue(1.0f);
+        p->valveBiasParam->setValue(0.9f);
+        p->harmonicsParam->setValue(1.0f);
+        p->trebleParam->setValue(0.1f);
+        Render::render(*p, loud, rate, blockLength);
+        setPlayingSettings(*p);
+        Render::render(*p, loud, rate, blockLength);
+        return p;
+    };
+    const auto playedQuiet = [&](double rate, int blockLength)
+    {
+        auto p = std::make_unique<BrasswickAudioProcessor>();
+        setPlayingSettings(*p);
+        Render::render(*p, quiet, rate, blockLength);
+        return p;
+    };
+
+    const auto probe =
+        TestSignals::stereo(TestSignals::noise(43, 6000, 0.6f), TestSignals::noise(44, 6000, 0.3f));
+    struct Case
+    {
+        double rate;
+        int blockLength;
+    };
+    for (const auto& next : {Case{48000.0, 256}, Case{96000.0, 100}, Case{22050.0, 1024}})
+    {
+        const auto a = playedLoud(48000.0, 256);
+        const auto b = playedQuiet(44100.0, 64);
+        const auto outA = Render::render(*a, probe, next.rate, next.blockLength);
+        const auto outB = Render::render(*b, probe, next.rate, next.blockLength);
+        ASSERT_TRUE(Measure::allFinite(outA));
+        SCOPED_TRACE(::testing::Message() << "rate " << next.rate << ", block " << next.blockLength);
+        expectSameSamples(outA, outB, "after a prepare");
+    }
+}
+
+// Nothing of an earlier signal leaks into the next render, at the same or at a new rate.
+TEST(Robustness, SilenceAfterAPrepareIsSilence)
+{
+    const auto sine = TestSignals::dualMono(TestSignals::sine(220.0, 44100.0, settleLength, 0.5f));
+    const auto silence = TestSignals::dualMono(TestSignals::constant(0.0f, 4410));
+    for (const bool valveOn : {false, true})
+        for (const double rate : {44100.0, 96000.0})
+        {
+            BrasswickAudioProcessor p;
+            setPlayingSettings(p);
+            p.valveBypassParam->setValue(valveOn ? 1.0f : 0.0f);
+            Render::render(p, sine, 44100.0, 512);
+            const auto out = Render::render(p, silence, rate, 512);
+            EXPECT_EQ(std::max(Measure::peak(out, 0, 0, 4410), Measure::peak(out, 1, 0, 4410)), 0.0f)
+                << "valve " << valveOn << ", rate " << rate;
+        }
 }
