@@ -449,22 +449,36 @@ class ValveCircuitBlocks : public ::testing::TestWithParam<std::tuple<int, doubl
 TEST_P(ValveCircuitBlocks, OutputDoesNotDependOnBlockLength)
 {
     // No crossfade runs after prepare (the program switch inside prepare resets the filters),
-    // so the outputs match from the first sample.
+    // so the outputs match from the first sample. Below about 41 kHz the enhancer's 20 kHz
+    // low-pass sits above its limit and fades in over the first block, whose length shapes
+    // that fade: there both start with a block of the prepared length and compare after it.
     const auto [program, sampleRate, blockLength] = GetParam();
     const auto input = testSignal(sampleRate, 5000);
+    const int preparedLength = 512;
+    const int first = sampleRate < 41000.0 ? preparedLength : 0;
+    std::vector<int> wholeBlocks{5000};
+    std::vector<int> splitBlocks;
+    if (first > 0)
+    {
+        wholeBlocks = {first, 5000 - first};
+        splitBlocks.push_back(first);
+    }
+    for (int total = first; total < 5000; total += blockLength)
+        splitBlocks.push_back(blockLength);
 
     ValveCircuit whole;
-    prepareCircuit(whole, program, sampleRate);
-    const auto expected = processInBlocks(whole, input, {5000});
+    prepareCircuit(whole, program, sampleRate, preparedLength);
+    const auto expected = processInBlocks(whole, input, wholeBlocks);
 
     ValveCircuit split;
-    prepareCircuit(split, program, sampleRate);
-    const auto actual = processInBlocks(split, input, {blockLength});
-    EXPECT_TRUE(sameSamples(actual, expected));
+    prepareCircuit(split, program, sampleRate, preparedLength);
+    const auto actual = processInBlocks(split, input, splitBlocks);
+    EXPECT_TRUE(sameSamples(actual, expected, first));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ValveCircuitBlocks,
-                         ::testing::Combine(::testing::Values(5, 6), ::testing::Values(44100.0, 48000.0),
+                         ::testing::Combine(::testing::Values(5, 6),
+                                            ::testing::Values(22050.0, 44100.0, 48000.0, 96000.0),
                                             ::testing::Values(1, 7, 64, 441, 4096)));
 
 TEST(ValveCircuit, VaryingBlockLengthsGiveTheSameOutput)

@@ -183,3 +183,51 @@ TEST(Robustness, SilenceAfterAPrepareIsSilence)
                 << "valve " << valveOn << ", rate " << rate;
         }
 }
+
+// A second prepare at a new rate and block length reaches the engines, the meters and the
+// enhancer's dynamics: the result equals that of an instance that only ever ran at the new
+// rate, and differs from what the old rate gives.
+TEST(Robustness, ASecondPrepareAtANewRateReachesEveryStage)
+{
+    const auto warmUp = TestSignals::dualMono(TestSignals::noise(51, settleLength, 0.5f));
+    const auto probe =
+        TestSignals::stereo(TestSignals::noise(52, 8000, 0.7f), TestSignals::noise(53, 8000, 0.2f));
+    const auto run = [&](double firstRate, int firstBlock, double secondRate, int secondBlock)
+    {
+        auto p = std::make_unique<BrasswickAudioProcessor>();
+        setPlayingSettings(*p);
+        Render::render(*p, warmUp, firstRate, firstBlock);
+        auto out = Render::render(*p, probe, secondRate, secondBlock);
+        return std::pair{std::move(p), std::move(out)};
+    };
+
+    const auto [moved, movedOut] = run(44100.0, 64, 96000.0, 333);
+    const auto [onlyNew, onlyNewOut] = run(96000.0, 333, 96000.0, 333);
+    const auto [stayed, stayedOut] = run(44100.0, 64, 44100.0, 333);
+
+    expectSameSamples(movedOut, onlyNewOut, "moved to 96 kHz against only 96 kHz");
+    EXPECT_GT(Measure::peak(movedOut, 0, 0, 8000), 0.1f);
+    bool differs = false;
+    for (int i = 0; i < 8000 && !differs; ++i)
+        differs = movedOut.getSample(0, i) != stayedOut.getSample(0, i);
+    EXPECT_TRUE(differs);
+
+    const auto metersOf = [](const BrasswickAudioProcessor& p)
+    {
+        const auto& out = p.getOutputLevelMeter();
+        const auto& valve = p.getValveLevelMeter();
+        return std::array<float, 4>{out.getAttackCoefficient(), out.getReleaseCoefficient(),
+                                    valve.getAttackCoefficient(), valve.getReleaseCoefficient()};
+    };
+    EXPECT_EQ(metersOf(*moved), metersOf(*onlyNew));
+    EXPECT_NE(metersOf(*moved), metersOf(*stayed));
+
+    const auto& dynamics = moved->getValveEngine().circuit.getEnhancer().getDynamics();
+    const auto& freshDynamics = onlyNew->getValveEngine().circuit.getEnhancer().getDynamics();
+    const auto& oldDynamics = stayed->getValveEngine().circuit.getEnhancer().getDynamics();
+    EXPECT_EQ(dynamics.getHoldLength(), freshDynamics.getHoldLength());
+    EXPECT_NE(dynamics.getHoldLength(), oldDynamics.getHoldLength());
+    EXPECT_EQ(dynamics.getEnvelopeLeft(), freshDynamics.getEnvelopeLeft());
+    EXPECT_EQ(dynamics.getPeakRight(), freshDynamics.getPeakRight());
+    EXPECT_EQ(dynamics.getGainRight(), freshDynamics.getGainRight());
+}
