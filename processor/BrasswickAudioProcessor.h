@@ -7,7 +7,6 @@
 #include <LevelMeter.h>
 #include <LinearSmoother.h>
 #include <Resistor.h>
-#include <StepSmoother.h>
 #include <ToneEngine.h>
 #include <ValveEngine.h>
 
@@ -36,6 +35,8 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -158,9 +159,6 @@ private:
     LevelMeter outputLevelMeter;
     LevelMeter valveLevelMeter;
     OrkelundDSP::Resistor safetyClipper;
-    // A prepare or a Valve Mode switch restarts the engines' filters; this keeps the output
-    // from stepping when they do.
-    StepSmoother restartSmoother;
     juce::AudioBuffer<float> monoWorkBuffer{2, 128};
     PresetLocations presetLocations;
     int suspensionDepth = 0; // guarded by the callback lock
@@ -169,8 +167,6 @@ private:
     mutable std::mutex restoreMutex;
     std::optional<SettingsXml> stateBeingRestored; // guarded by restoreMutex
     juce::uint64 restoresStarted = 0;              // guarded by restoreMutex
-    double preparedRate = 0.0;
-    int preparedBlockLength = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BrasswickAudioProcessor)
 };
