@@ -15,7 +15,6 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
-    void focusLost(FocusChangeType cause) override;
 
 protected:
     void buttonStateChanged() override;

@@ -1,0 +1,3 @@
+#include "GuiTestSupport.h"
+
+#include <gtest/gtest.h>
