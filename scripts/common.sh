@@ -27,7 +27,32 @@ BUILD_PACKAGES=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libgl-dev
     libgtest-dev libbenchmark-dev
+    fonts-liberation2
 )
+
+# The editor's tests that open windows run on a virtual X display.
+GUI_TEST_PACKAGES=(xvfb xauth)
+
+# Starts Xvfb on a free display for the rest of the script, exports DISPLAY and stops it when
+# the script exits.
+start_virtual_display() {
+    local display_file
+    display_file="$(mktemp)"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    trap 'kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true' EXIT
+    for _ in $(seq 100); do
+        [ -s "$display_file" ] && break
+        sleep 0.1
+    done
+    if [ ! -s "$display_file" ]; then
+        echo "Xvfb did not start" >&2
+        exit 1
+    fi
+    export DISPLAY=":$(head -n 1 "$display_file")"
+    rm -f "$display_file"
+    echo "Virtual display $DISPLAY"
+}
 
 # Configures and builds into a folder; the LV2 build step runs the plug-in, so it gets a
 # home of its own inside the build folder.
