@@ -36,6 +36,7 @@ public:
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
+    // Defined with the editor, which the processor's own code does not include.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
@@ -68,9 +69,21 @@ public:
     // Valve Mode: suspends processing around the program change.
     void setValveModeSuspended(float v);
 
+    // Every parameter change ends here, on whatever thread made it. On the message thread it
+    // sends the change message to the open editor; on any other thread (a host's audio or
+    // automation thread) it only raises a flag, since posting a message takes a lock and wakes
+    // a thread, and the editor's timer collects the flag.
+    void notifyParameterChanged() noexcept;
+    // Called by the editor on the message thread before it listens for changes.
+    void noteMessageThread() noexcept;
+    // True once after changes made off the message thread; clears the flag.
+    bool takeParameterChanges() noexcept;
+
     // For the editor.
     const LevelMeter& getOutputLevelMeter() const noexcept { return outputLevelMeter; }
     const LevelMeter& getValveLevelMeter() const noexcept { return valveLevelMeter; }
+    LevelMeter& getOutputLevelMeter() noexcept { return outputLevelMeter; }
+    LevelMeter& getValveLevelMeter() noexcept { return valveLevelMeter; }
     bool getDspBypass() const noexcept { return dspBypass.load(std::memory_order_relaxed); }
     int getActivePage() const noexcept { return activePage.load(std::memory_order_relaxed); }
     void setActivePage(int page) noexcept { activePage.store(page, std::memory_order_relaxed); }
@@ -146,6 +159,8 @@ private:
     juce::AudioBuffer<float> monoWorkBuffer{2, 128};
     PresetLocations presetLocations;
     int suspensionDepth = 0; // guarded by the callback lock
+    std::atomic<juce::Thread::ThreadID> messageThread{nullptr};
+    std::atomic<bool> changedOffMessageThread{false};
     double preparedRate = 0.0;
     int preparedBlockLength = -1;
 
