@@ -34,7 +34,7 @@ enum MenuItem
 
 constexpr int inputOutputPage = 2;
 constexpr double meterMaximum = 65.0;
-constexpr double meterStartValue = 27.0;
+constexpr double meterStartValue = 26.0;
 
 const juce::Colour toolbarDark{0xFF20201F};
 const juce::Colour toolbarText{0xFFB5BAC0};
