@@ -22,7 +22,7 @@ W, H = 470, 517
 SEED = 20260309
 
 SANS = "DejaVu Sans"
-SANS_CONDENSED = "DejaVu Sans Condensed"
+SANS_CONDENSED = "Liberation Sans"
 TITLE = "Liberation Serif"
 
 # name: (x, y, w, h, frames or states, pages, ring, shared columns)
@@ -182,7 +182,7 @@ def context(surface):
     ctx.set_antialias(cairo.ANTIALIAS_BEST)
     options = cairo.FontOptions()
     options.set_antialias(cairo.ANTIALIAS_GRAY)
-    options.set_hint_style(cairo.HINT_STYLE_SLIGHT)
+    options.set_hint_style(cairo.HINT_STYLE_NONE)
     options.set_hint_metrics(cairo.HINT_METRICS_OFF)
     ctx.set_font_options(options)
     return ctx
@@ -249,8 +249,10 @@ def paint_array(ctx, img, x=0, y=0):
 
 def brushed_metal(rng, w, h):
     noise = rng.normal(size=(h, w + 240))
-    streaks = box_blur(noise, 60, 0)[:, 120 : 120 + w] * 9.0
-    fine = box_blur(rng.normal(size=(h, w + 20)), 6, 0)[:, 10 : 10 + w] * 3.0
+    streaks = box_blur(noise, 60, 0)[:, 120 : 120 + w]
+    streaks *= 3.2 / streaks.std()
+    fine = box_blur(rng.normal(size=(h, w + 20)), 6, 0)[:, 10 : 10 + w]
+    fine *= 2.4 / fine.std()
     yy = np.linspace(0.0, 1.0, h)[:, None]
     xx = np.linspace(-1.0, 1.0, w)[None, :]
     base = 200.0 - 14.0 * yy - 10.0 * xx**2 + 5.0 * np.cos(xx * 2.2 + 0.4)
@@ -260,18 +262,22 @@ def brushed_metal(rng, w, h):
 
 
 def wood(rng, w, h, phase):
+    """A walnut cheek: grain running down its length, rounded towards both sides."""
     yy, xx = np.mgrid[0:h, 0:w].astype(np.float64)
-    wobble = box_blur(rng.normal(size=(h + 200, 1)), 0, 60)[100 : 100 + h] * 30.0
-    grain = np.sin((xx * 1.7 + wobble + 3.0 * np.sin(yy / 47.0 + phase)) * 1.3 + phase)
-    fibre = box_blur(rng.normal(size=(h, w)), 0, 9) * 2.5
-    t = 0.5 + 0.5 * grain
-    t = t**1.8
-    dark = np.array([58.0, 31.0, 17.0])
-    light = np.array([122.0, 70.0, 38.0])
-    img = dark + (light - dark) * t[..., None] + fibre[..., None] * np.array([1.0, 0.7, 0.45])
-    # rounded edge: darker towards both sides, a lit inner edge
-    edge = np.abs((xx + 0.5) / w * 2.0 - 1.0)
-    img *= (1.0 - 0.35 * edge**4)[..., None]
+    walk = np.cumsum(rng.normal(size=(h, 1)), axis=0)
+    wobble = box_blur(walk, 0, 40) * 0.08
+    wobble -= wobble.mean()
+    rings = xx / 4.3 + wobble + 0.6 * np.sin(yy / 83.0 + phase) + 0.35 * np.sin(yy / 29.0 + 2 * phase)
+    grain = 0.5 + 0.5 * np.sin(2 * np.pi * rings)
+    grain = grain**3
+    fibre = box_blur(rng.normal(size=(h, w)), 0, 12)
+    fibre *= 1.0 / fibre.std()
+    dark = np.array([52.0, 28.0, 15.0])
+    light = np.array([128.0, 76.0, 42.0])
+    t = np.clip(0.55 - 0.45 * grain + 0.06 * fibre, 0.0, 1.0)
+    img = dark + (light - dark) * t[..., None]
+    u = (xx + 0.5) / w * 2.0 - 1.0
+    img *= (0.72 + 0.36 * (1.0 - u**2) + 0.10 * np.exp(-(((u + 0.35) / 0.18) ** 2)))[..., None]
     return img
 
 
@@ -532,108 +538,161 @@ def valve_hole_cover():
     s = VALVE_SS
     yy, xx = np.mgrid[0 : h * s, 0 : w * s].astype(np.float64)
     px, py = (xx + 0.5) / s, (yy + 0.5) / s
-    pitch, radius = 6.0, 2.15
-    row = np.floor((py - 8.0) / (pitch * 0.866) + 0.5)
-    cy = 8.0 + row * pitch * 0.866
+    pitch, radius = 6.6, 2.55
+    row = np.floor((py - 10.0) / (pitch * 0.866) + 0.5)
+    cy = 10.0 + row * pitch * 0.866
     offset = np.where(row % 2 == 0, 0.0, pitch / 2)
-    cx = np.round((px - 8.0 - offset) / pitch) * pitch + 8.0 + offset
+    cx = np.round((px - 10.0 - offset) / pitch) * pitch + 10.0 + offset
     d = np.hypot(px - cx, py - cy)
-    holes = (d < radius).astype(np.float64)
+    holes = np.clip((radius - d) * 2.0 + 0.5, 0.0, 1.0)
     inside = (px > 9) & (px < w - 9) & (py > 9) & (py < h - 9)
     holes *= inside
     return holes.reshape(h, s, w, s).mean(axis=(1, 3))
 
 
+GLASS = (24.0, 212.0, 26.0, 84.0)  # x0, x1, y0, y1 of the envelope inside the valve window
+
+
+def glass_path(ctx, inset=0.0):
+    gx0, gx1, gy0, gy1 = GLASS
+    rounded_rect(ctx, gx0 + inset, gy0 + inset, gx1 - gx0 - 2 * inset, gy1 - gy0 - 2 * inset, (gy1 - gy0) / 2 - inset)
+
+
 def valve_scene():
-    """The unlit valve behind the grille, as float RGB."""
+    """The unlit valve behind the grille, as float RGB, and the envelope's coverage."""
     x, y, w, h = CONTROLS["valve"]
+    gx0, gx1, gy0, gy1 = GLASS
     surface = new_surface(w, h)
     ctx = context(surface)
-    ctx.set_source_rgba(*rgb(0x050506))
+    ctx.set_source_rgba(*rgb(0x060607))
     ctx.paint()
-    # base and pins at the left end
-    ctx.set_source_rgba(*rgb(0x1E1410))
-    rounded_rect(ctx, 12, 36, 18, 38, 4)
+    # bakelite base and pins at the left end
+    g = cairo.LinearGradient(0, 34, 0, 76)
+    g.add_color_stop_rgba(0, *rgb(0x3A2A20))
+    g.add_color_stop_rgba(0.4, *rgb(0x22170F))
+    g.add_color_stop_rgba(1, *rgb(0x0C0806))
+    ctx.set_source(g)
+    rounded_rect(ctx, 10, 35, 20, 40, 4)
     ctx.fill()
-    # glass envelope
-    gx0, gx1, gy0, gy1 = 26.0, 214.0, 27.0, 83.0
-    rounded_rect(ctx, gx0, gy0, gx1 - gx0, gy1 - gy0, 27)
+    # glass envelope, dark with a smoky tint
+    glass_path(ctx)
     g = cairo.LinearGradient(0, gy0, 0, gy1)
-    g.add_color_stop_rgba(0, *rgb(0x262A30))
-    g.add_color_stop_rgba(0.25, *rgb(0x121418))
-    g.add_color_stop_rgba(1, *rgb(0x0A0B0D))
+    g.add_color_stop_rgba(0, *rgb(0x2A2F36))
+    g.add_color_stop_rgba(0.3, *rgb(0x14171B))
+    g.add_color_stop_rgba(0.8, *rgb(0x0B0C0E))
+    g.add_color_stop_rgba(1, *rgb(0x1A1D22))
     ctx.set_source(g)
     ctx.fill()
-    # getter flash at the right end
-    g = cairo.LinearGradient(gx1 - 30, 0, gx1, 0)
-    g.add_color_stop_rgba(0, 0.25, 0.25, 0.27, 0)
-    g.add_color_stop_rgba(1, 0.36, 0.36, 0.40, 0.9)
+    # getter flash on the right dome
+    g = cairo.LinearGradient(gx1 - 34, 0, gx1, 0)
+    g.add_color_stop_rgba(0, 0.30, 0.30, 0.33, 0)
+    g.add_color_stop_rgba(1, 0.46, 0.46, 0.50, 0.95)
     ctx.set_source(g)
-    rounded_rect(ctx, gx1 - 30, gy0 + 2, 28, gy1 - gy0 - 4, 24)
+    ctx.save()
+    glass_path(ctx, 1.5)
+    ctx.clip()
+    ctx.rectangle(gx1 - 34, gy0, 34, gy1 - gy0)
     ctx.fill()
-    # micas
-    for mx in (60.0, 180.0):
-        ctx.set_source_rgba(*rgb(0x3C3A34))
-        ctx.rectangle(mx - 1.5, gy0 + 5, 3, gy1 - gy0 - 10)
+    ctx.restore()
+    # micas and support rods
+    for mx in (58.0, 182.0):
+        ctx.set_source_rgba(*rgb(0x4A463E))
+        ctx.rectangle(mx - 1.5, gy0 + 6, 3, gy1 - gy0 - 12)
         ctx.fill()
+    ctx.set_source_rgba(*rgb(0x3A3C40))
+    for ry in (37.0, 73.0):
+        ctx.rectangle(52, ry - 0.6, 136, 1.2)
+    ctx.fill()
     # plates, with the slot through which the cathode shows
-    g = cairo.LinearGradient(0, 40, 0, 70)
-    g.add_color_stop_rgba(0, *rgb(0x4A4C50))
-    g.add_color_stop_rgba(0.5, *rgb(0x2A2B2E))
-    g.add_color_stop_rgba(1, *rgb(0x18191B))
-    ctx.set_source(g)
-    ctx.rectangle(64, 40, 112, 12)
-    ctx.rectangle(64, 58, 112, 12)
-    ctx.fill()
-    ctx.set_source_rgba(0, 0, 0, 0.5)
+    for top in (39.0, 59.0):
+        g = cairo.LinearGradient(0, top, 0, top + 12)
+        g.add_color_stop_rgba(0, *rgb(0x55585D))
+        g.add_color_stop_rgba(0.45, *rgb(0x303236))
+        g.add_color_stop_rgba(1, *rgb(0x1A1B1E))
+        ctx.set_source(g)
+        ctx.rectangle(64, top, 112, 12)
+        ctx.fill()
+    ctx.set_source_rgba(0, 0, 0, 0.45)
     for rx in range(70, 176, 9):
-        ctx.rectangle(rx, 40, 1, 12)
-        ctx.rectangle(rx, 58, 1, 12)
+        ctx.rectangle(rx, 39, 1, 12)
+        ctx.rectangle(rx, 59, 1, 12)
     ctx.fill()
-    # glass highlight
-    g = cairo.LinearGradient(0, gy0 + 3, 0, gy0 + 12)
-    g.add_color_stop_rgba(0, 1, 1, 1, 0.22)
+    # reflections of the room on the glass
+    ctx.save()
+    glass_path(ctx)
+    ctx.clip()
+    g = cairo.LinearGradient(0, gy0 + 2, 0, gy0 + 13)
+    g.add_color_stop_rgba(0, 1, 1, 1, 0.30)
     g.add_color_stop_rgba(1, 1, 1, 1, 0.0)
     ctx.set_source(g)
-    rounded_rect(ctx, gx0 + 14, gy0 + 3, gx1 - gx0 - 28, 9, 4)
+    rounded_rect(ctx, gx0 + 16, gy0 + 3, gx1 - gx0 - 32, 8, 4)
     ctx.fill()
+    g = cairo.LinearGradient(0, gy1 - 8, 0, gy1)
+    g.add_color_stop_rgba(0, 1, 1, 1, 0.0)
+    g.add_color_stop_rgba(1, 0.7, 0.8, 1.0, 0.16)
+    ctx.set_source(g)
+    ctx.rectangle(gx0, gy1 - 8, gx1 - gx0, 8)
+    ctx.fill()
+    ctx.restore()
+    glass_path(ctx, 0.5)
+    ctx.set_source_rgba(0.75, 0.8, 0.9, 0.22)
+    ctx.set_line_width(1.0)
+    ctx.stroke()
     img = surface_to_rgba(surface)[..., :3].astype(np.float64)
-    return img
+
+    mask = new_surface(w, h)
+    m = context(mask)
+    glass_path(m, 1.0)
+    m.set_source_rgba(1, 1, 1, 1)
+    m.fill()
+    glass = surface_to_rgba(mask)[..., 3].astype(np.float64) / 255.0
+    return img, glass
 
 
 def gaussian(xx, yy, cx, cy, sx, sy):
     return np.exp(-(((xx - cx) / sx) ** 2 + ((yy - cy) / sy) ** 2) / 2.0)
 
 
+def valve_warmth(f):
+    """Heater glow: reaches most of its strength over the warm-up frames, then creeps on."""
+    return 0.72 * (f / 24.0) ** 1.1 if f <= 24 else 0.72 + 0.28 * (f - 24) / (VALVE_FRAMES - 1 - 24)
+
+
+def valve_blue(f):
+    """The blue glow on the glass, which follows the signal."""
+    return 0.0 if f <= 10 else ((f - 10) / (VALVE_FRAMES - 1 - 10)) ** 1.3
+
+
 class ValveArt:
     def __init__(self, plate):
         x, y, w, h = CONTROLS["valve"]
         self.cover = valve_hole_cover()
-        self.scene = valve_scene()
+        self.scene, glass = valve_scene()
         self.plate = plate  # the grille plate as float RGB, from the static panel
         yy, xx = np.mgrid[0:h, 0:w].astype(np.float64)
         inside = np.clip(np.minimum.reduce([xx - 6, w - 7 - xx, yy - 6, h - 7 - yy]) / 6.0, 0.0, 1.0)
         self.inside = inside
-        slot = gaussian(xx, yy, 120, 55, 52, 2.0) * ((xx > 64) & (xx < 176))
-        ends = gaussian(xx, yy, 62, 55, 3.5, 9) + gaussian(xx, yy, 178, 55, 3.5, 9)
-        self.cathode = slot + ends
-        self.halo = gaussian(xx, yy, 120, 55, 60, 16)
-        self.blue = gaussian(xx, yy, 120, 55, 70, 24) * (1.0 - 0.6 * ((np.abs(yy - 55) > 3) & (np.abs(yy - 55) < 15) & (xx > 64) & (xx < 176)))
-        self.spill = gaussian(xx, yy, 120, 55, 95, 42) * inside
+        span = (xx > 64) & (xx < 176)
+        slot = gaussian(xx, yy, 120, 55, 200, 1.6) * span
+        ends = gaussian(xx, yy, 61, 55, 2.5, 7) + gaussian(xx, yy, 179, 55, 2.5, 7)
+        self.cathode = slot + 0.8 * ends
+        self.halo = gaussian(xx, yy, 120, 55, 46, 11) * glass
+        edge = np.clip(1.0 - np.abs(yy - 55) / 29.0, 0.0, 1.0)
+        rim = (1.0 - edge) ** 2
+        self.blue = (gaussian(xx, yy, 120, 55, 62, 40) * (0.35 + 1.1 * rim) + 0.25 * gaussian(xx, yy, 120, 55, 90, 9)) * glass
+        self.spill = gaussian(xx, yy, 120, 55, 80, 34) * inside
 
     def frame(self, f):
-        t = f / (VALVE_FRAMES - 1)
-        warm = min(1.0, t / 0.55) ** 0.8 * (0.75 + 0.25 * t)
-        blue = t**1.6
-        cathode_col = np.array([255.0, 120.0 + 110.0 * warm, 40.0 + 70.0 * warm])
-        light = (
-            self.cathode[..., None] * cathode_col * warm * 1.1
-            + self.halo[..., None] * np.array([255.0, 140.0, 60.0]) * warm * 0.45
-            + self.blue[..., None] * np.array([70.0, 140.0, 255.0]) * blue * 0.9
-        )
-        scene = self.scene + light
-        spill = self.spill[..., None] * (np.array([70.0, 40.0, 20.0]) * warm + np.array([20.0, 40.0, 80.0]) * blue)
-        plate = self.plate + spill * 0.35
+        warm = valve_warmth(f)
+        blue = valve_blue(f)
+        # every channel of every term rises with the frame, so the glow never dims
+        cathode = np.array([255.0 * warm**0.6, 170.0 * warm**1.4, 70.0 * warm**2.2]) * 1.6
+        halo = np.array([260.0 * warm, 115.0 * warm**1.3, 34.0 * warm**1.8])
+        tint = np.array([60.0, 125.0, 255.0]) * blue
+        light = self.cathode[..., None] * cathode + self.halo[..., None] * halo + self.blue[..., None] * tint
+        scene = self.scene + 255.0 * (1.0 - np.exp(-light / 230.0))
+        spill = self.spill[..., None] * (np.array([40.0, 22.0, 10.0]) * warm + np.array([12.0, 24.0, 50.0]) * blue)
+        plate = self.plate + spill
         out = plate * (1.0 - self.cover[..., None]) + scene * self.cover[..., None]
         out = np.where(self.inside[..., None] > 0, out, self.plate)
         return np.clip(out, 0, 255)
@@ -740,6 +799,17 @@ def draw_knob_static(ctx, name):
               spacing=1.3, engrave=((0, 0, 0, 0.85), 1.0))
 
 
+def spun_cap(cx, cy, rc, size):
+    """A lathe-turned aluminium cap lit from the upper left; the light does not turn with the knob."""
+    yy, xx = np.mgrid[0:size, 0:size].astype(np.float64) + 0.5
+    t = np.arctan2(yy - cy, xx - cx)
+    d = np.hypot(xx - cx, yy - cy)
+    v = 0.60 + 0.17 * np.cos(2 * (t + math.radians(55))) + 0.04 * np.cos(6 * t + 1.0)
+    v += 0.025 * np.sin(d * 2.1) - 0.10 * (d / rc) ** 3
+    grey = np.clip(v, 0, 1) * 255.0
+    return np.stack([grey * 0.99, grey, grey * 1.02], axis=-1)
+
+
 def draw_knob(ctx, name, frame):
     x, y, w, h = CONTROLS[name]
     k = KNOBS[name]
@@ -775,17 +845,12 @@ def draw_knob(ctx, name, frame):
     ctx.set_source_rgba(0, 0, 0, 0.5)
     ctx.arc(cx, cy + 0.8, rc + 0.8, 0, 2 * math.pi)
     ctx.fill()
-    wedges = 96
-    for i in range(wedges):
-        t0 = 2 * math.pi * i / wedges
-        t1 = 2 * math.pi * (i + 1.3) / wedges
-        tm = (t0 + t1) / 2
-        v = 0.62 + 0.16 * math.cos(2 * (tm - math.radians(35))) + 0.06 * math.cos(6 * tm + 1.0)
-        ctx.set_source_rgba(v, v * 1.005, v * 1.02, 1)
-        ctx.move_to(cx, cy)
-        ctx.arc(cx, cy, rc, t0, t1)
-        ctx.close_path()
-        ctx.fill()
+    ctx.save()
+    ctx.arc(cx, cy, rc, 0, 2 * math.pi)
+    ctx.clip()
+    ix, iy = int(math.floor(cx - rc - 1)), int(math.floor(cy - rc - 1))
+    paint_array(ctx, spun_cap(cx - ix, cy - iy, rc, int(2 * rc + 4)), ix, iy)
+    ctx.restore()
     g = cairo.RadialGradient(cx - rc * 0.3, cy - rc * 0.5, 0, cx, cy, rc)
     g.add_color_stop_rgba(0, 1, 1, 1, 0.25)
     g.add_color_stop_rgba(0.7, 1, 1, 1, 0.0)
@@ -1039,22 +1104,18 @@ class Panel:
                  "drive", "bias", "valveBypass", "valveMode"]
         return names + list(PAGE_ONE if page == 1 else PAGE_TWO)
 
-    def draw_part(self, rgba, name, state):
-        """Draws one control's moving part in a state onto an opaque full-panel image, inside its inner rect."""
+    def render_state(self, page, name, state):
+        """The control's bounds from the static panel with its moving part drawn in a state, clipped to its inner rect."""
+        x, y, w, h = CONTROLS[name]
+        crop = np.ascontiguousarray(self.static[page][y : y + h, x : x + w])
         if name == "logo":
-            return rgba
-        ix, iy, iw, ih = inner_rect(name)
+            return crop
         if name == "valve":
-            out = rgba.copy()
-            x, y, w, h = CONTROLS["valve"]
-            frame = float_to_rgba(self.valve.frame(state))
-            sub = np.zeros((h, w), dtype=bool)
-            sub[iy - y : iy - y + ih, ix - x : ix - x + iw] = True
-            region = out[y : y + h, x : x + w]
-            region[sub] = frame[sub]
-            return out
-        surface = rgba_to_surface(rgba)
+            return float_to_rgba(self.valve.frame(state))
+        ix, iy, iw, ih = inner_rect(name)
+        surface = rgba_to_surface(crop)
         ctx = context(surface)
+        ctx.translate(-x, -y)
         ctx.rectangle(ix, iy, iw, ih)
         ctx.clip()
         if name in KNOBS:
@@ -1071,23 +1132,28 @@ class Panel:
             draw_vu_marker(ctx, name, state)
         return surface_to_rgba(surface)
 
+    def place(self, img, page, name, state):
+        """Writes one control's inner rect in a state into a full-panel image."""
+        x, y = CONTROLS[name][:2]
+        ix, iy, iw, ih = inner_rect(name)
+        part = self.render_state(page, name, state)
+        img[iy : iy + ih, ix : ix + iw] = part[iy - y : iy - y + ih, ix - x : ix - x + iw]
+
     def compose(self, page, states):
-        img = self.static[page]
+        img = self.static[page].copy()
         for name in self.page_controls(page):
-            img = self.draw_part(img, name, states.get(name, 0))
+            self.place(img, page, name, states.get(name, 0))
         return img
 
     def crop_states(self, name, states):
         """Each state of one control: the page background with only this control's inner rect redrawn."""
         page = 2 if name in PAGE_TWO else 1
         x, y, w, h = CONTROLS[name]
-        ix, iy, iw, ih = inner_rect(name)
         frames = []
         for state in states:
-            full = self.draw_part(self.static[page], name, state)
             out = self.background[page].copy()
-            out[iy : iy + ih, ix : ix + iw] = full[iy : iy + ih, ix : ix + iw]
-            frames.append(out[y : y + h, x : x + w])
+            self.place(out, page, name, state)
+            frames.append(out[y : y + h, x : x + w].copy())
         return frames
 
 
