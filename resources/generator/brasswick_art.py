@@ -457,7 +457,7 @@ def vu_marker_x(frame):
 
 
 def draw_vu_window(ctx):
-    wx, wy, ww, wh = 40, 68, 390, 54
+    wx, wy, ww, wh = 40, 68, 390, 51
     # recess in the face
     rounded_rect(ctx, wx - 2, wy - 2, ww + 4, wh + 4, 6)
     ctx.set_source_rgba(1, 1, 1, 0.6)
@@ -499,8 +499,12 @@ def draw_vu_window(ctx):
         ctx.move_to(x, mid + 6.5)
         ctx.line_to(x, mid + 12.5)
         ctx.stroke()
-        label = ("+%d" % reading) if reading > 0 else ("%d" % reading)
-        draw_text(ctx, label, x + (-0.8 if reading < 0 else 0.0), mid + 3.0, 7.4, colour, family=SANS_CONDENSED)
+        # the digits stand on the mark, the sign hangs to their left
+        sign = "+" if reading > 0 else ("\u2212" if reading < 0 else "")
+        label = sign + str(abs(reading))
+        shift = text_width(ctx, sign, SANS_CONDENSED, 7.6, True, 0.0) / 2 if sign else 0.0
+        text = rgb(0x6FB4FF) if reading < 0 else (rgb(0xFF7A5C) if reading > 0 else rgb(0xF0F0F0))
+        draw_text(ctx, label, x - shift, mid + 3.2, 7.6, text, family=SANS_CONDENSED)
     draw_text(ctx, "L", 51, top + 13.5, 8.0, rgb(0x9EA3A9), family=SANS_CONDENSED)
     draw_text(ctx, "R", 51, mid + 14.0, 8.0, rgb(0x9EA3A9), family=SANS_CONDENSED)
     draw_text(ctx, "dB", 418, mid + 3.0, 7.4, rgb(0x9EA3A9), family=SANS_CONDENSED)
@@ -700,10 +704,10 @@ class ValveArt:
 
 def draw_valve_window(ctx):
     x, y, w, h = CONTROLS["valve"]
-    rounded_rect(ctx, x - 4, y - 4, w + 8, h + 8, 7)
+    rounded_rect(ctx, x - 3, y - 3, w + 6, h + 6, 6)
     ctx.set_source_rgba(1, 1, 1, 0.65)
     ctx.fill()
-    rounded_rect(ctx, x - 4, y - 4, w + 8, h + 7, 7)
+    rounded_rect(ctx, x - 3, y - 3, w + 6, h + 5, 6)
     ctx.set_source_rgba(0, 0, 0, 0.5)
     ctx.fill()
     # the grille plate: dark lacquered steel
