@@ -428,18 +428,19 @@ def draw_face(ctx, rng):
         draw_screw(ctx, sx, sy, 4.2, light=True)
 
 
+def linear(x0, y0, x1, y1, stops):
+    g = cairo.LinearGradient(x0, y0, x1, y1)
+    for position, colour in stops:
+        g.add_color_stop_rgba(position, *rgb(colour))
+    return g
+
+
 def draw_screw(ctx, cx, cy, r, light):
     ctx.set_source_rgba(0, 0, 0, 0.35 if light else 0.6)
     ctx.arc(cx + 0.6, cy + 0.9, r + 0.6, 0, 2 * math.pi)
     ctx.fill()
-    g = cairo.LinearGradient(cx - r, cy - r, cx + r, cy + r)
-    if light:
-        g.add_color_stop_rgba(0, *rgb(0xF2F3F4))
-        g.add_color_stop_rgba(1, *rgb(0x7C8086))
-    else:
-        g.add_color_stop_rgba(0, *rgb(0x8A8C90))
-        g.add_color_stop_rgba(1, *rgb(0x2A2B2D))
-    ctx.set_source(g)
+    ends = (0xF2F3F4, 0x7C8086) if light else (0x8A8C90, 0x2A2B2D)
+    ctx.set_source(linear(cx - r, cy - r, cx + r, cy + r, ((0, ends[0]), (1, ends[1]))))
     ctx.arc(cx, cy, r, 0, 2 * math.pi)
     ctx.fill()
     ctx.set_source_rgba(0, 0, 0, 0.55)
@@ -452,25 +453,29 @@ def draw_screw(ctx, cx, cy, r, light):
     ctx.stroke()
 
 
+def recessed_window(ctx, x, y, w, h, margin, light, shade, top, bottom):
+    """A window let into the face: a lit lower edge, a shaded upper edge, a vertical gradient inside."""
+    rounded_rect(ctx, x - margin, y - margin, w + 2 * margin, h + 2 * margin, 6)
+    ctx.set_source_rgba(1, 1, 1, light)
+    ctx.fill()
+    rounded_rect(ctx, x - margin, y - margin, w + 2 * margin, h + 2 * margin - 1, 6)
+    ctx.set_source_rgba(0, 0, 0, shade)
+    ctx.fill()
+    rounded_rect(ctx, x, y, w, h, 5)
+    g = cairo.LinearGradient(0, y, 0, y + h)
+    g.add_color_stop_rgba(0, *rgb(top))
+    g.add_color_stop_rgba(1, *rgb(bottom))
+    ctx.set_source(g)
+    ctx.fill()
+
+
 def vu_marker_x(frame):
     return VU_X0 + (VU_X1 - VU_X0) * frame / (VU_FRAMES - 1)
 
 
 def draw_vu_window(ctx):
     wx, wy, ww, wh = 40, 68, 390, 51
-    # recess in the face
-    rounded_rect(ctx, wx - 2, wy - 2, ww + 4, wh + 4, 6)
-    ctx.set_source_rgba(1, 1, 1, 0.6)
-    ctx.fill()
-    rounded_rect(ctx, wx - 2, wy - 2, ww + 4, wh + 3, 6)
-    ctx.set_source_rgba(0, 0, 0, 0.45)
-    ctx.fill()
-    rounded_rect(ctx, wx, wy, ww, wh, 5)
-    g = cairo.LinearGradient(0, wy, 0, wy + wh)
-    g.add_color_stop_rgba(0, *rgb(0x0C0D0F))
-    g.add_color_stop_rgba(1, *rgb(0x16181B))
-    ctx.set_source(g)
-    ctx.fill()
+    recessed_window(ctx, wx, wy, ww, wh, 2, 0.6, 0.45, 0x0C0D0F, 0x16181B)
 
     sx, top = CONTROLS["vuLeft"][:2]
     mid = CONTROLS["vuRight"][1]
@@ -704,19 +709,8 @@ class ValveArt:
 
 def draw_valve_window(ctx):
     x, y, w, h = CONTROLS["valve"]
-    rounded_rect(ctx, x - 3, y - 3, w + 6, h + 6, 6)
-    ctx.set_source_rgba(1, 1, 1, 0.65)
-    ctx.fill()
-    rounded_rect(ctx, x - 3, y - 3, w + 6, h + 5, 6)
-    ctx.set_source_rgba(0, 0, 0, 0.5)
-    ctx.fill()
     # the grille plate: dark lacquered steel
-    rounded_rect(ctx, x, y, w, h, 5)
-    g = cairo.LinearGradient(0, y, 0, y + h)
-    g.add_color_stop_rgba(0, *rgb(0x2E3034))
-    g.add_color_stop_rgba(1, *rgb(0x1B1C1F))
-    ctx.set_source(g)
-    ctx.fill()
+    recessed_window(ctx, x, y, w, h, 3, 0.65, 0.5, 0x2E3034, 0x1B1C1F)
     rounded_rect(ctx, x + 6.5, y + 6.5, w - 13, h - 13, 3)
     ctx.set_source_rgba(0, 0, 0, 0.6)
     ctx.set_line_width(1)
@@ -889,6 +883,17 @@ SWITCHES = {
 }
 
 
+def lit_disc(ctx, cx, cy, r, light, stops):
+    """A round metal part lit from the upper left: light = (dx, dy, inner radius) of the highlight."""
+    dx, dy, inner = light
+    g = cairo.RadialGradient(cx - dx, cy - dy, inner, cx, cy, r)
+    for position, colour in stops:
+        g.add_color_stop_rgba(position, *rgb(colour))
+    ctx.set_source(g)
+    ctx.arc(cx, cy, r, 0, 2 * math.pi)
+    ctx.fill()
+
+
 def draw_switch_static(ctx, name):
     x, y, w, h = CONTROLS[name]
     s = SWITCHES[name]
@@ -927,12 +932,7 @@ def draw_switch_static(ctx, name):
     g.add_color_stop_rgba(1, *rgb(0x4E5055))
     ctx.set_source(g)
     ctx.fill()
-    g = cairo.RadialGradient(cx - 1.5, cy - 1.5, 0, cx, cy, 5.5)
-    g.add_color_stop_rgba(0, *rgb(0xC8CACE))
-    g.add_color_stop_rgba(1, *rgb(0x4A4C50))
-    ctx.set_source(g)
-    ctx.arc(cx, cy, 5.5, 0, 2 * math.pi)
-    ctx.fill()
+    lit_disc(ctx, cx, cy, 5.5, (1.5, 1.5, 0.0), ((0, 0xC8CACE), (1, 0x4A4C50)))
 
 
 def draw_lever(ctx, name, up):
@@ -963,20 +963,9 @@ def draw_lever(ctx, name, up):
     g.add_color_stop_rgba(1, *rgb(0x3E4044))
     ctx.set_source(g)
     ctx.fill()
-    g = cairo.RadialGradient(cx - 1.6, tip_y - 1.8, 0.3, cx, tip_y, 4.6)
-    g.add_color_stop_rgba(0, *rgb(0xFFFFFF))
-    g.add_color_stop_rgba(0.5, *rgb(0xB4B7BC))
-    g.add_color_stop_rgba(1, *rgb(0x46484C))
-    ctx.set_source(g)
-    ctx.arc(cx, tip_y, 4.6, 0, 2 * math.pi)
-    ctx.fill()
+    lit_disc(ctx, cx, tip_y, 4.6, (1.6, 1.8, 0.3), ((0, 0xFFFFFF), (0.5, 0xB4B7BC), (1, 0x46484C)))
     # bushing cap drawn over the bat's root
-    g = cairo.RadialGradient(cx - 1.2, cy - 1.2, 0, cx, cy, 4.0)
-    g.add_color_stop_rgba(0, *rgb(0xDADCE0))
-    g.add_color_stop_rgba(1, *rgb(0x5A5C60))
-    ctx.set_source(g)
-    ctx.arc(cx, cy, 4.0, 0, 2 * math.pi)
-    ctx.fill()
+    lit_disc(ctx, cx, cy, 4.0, (1.2, 1.2, 0.0), ((0, 0xDADCE0), (1, 0x5A5C60)))
 
 
 # --- toolbar moving parts
@@ -998,14 +987,8 @@ def draw_key(ctx, name, down):
     x, y, w, h = CONTROLS[name]
     kx, ky, kw, kh = x + 2, y + 2, w - 4, h - 4
     rounded_rect(ctx, kx, ky, kw, kh, 1.5)
-    g = cairo.LinearGradient(0, ky, 0, ky + kh)
-    if down:
-        g.add_color_stop_rgba(0, *rgb(0xD4D7DB))
-        g.add_color_stop_rgba(1, *rgb(0xA9ADB2))
-    else:
-        g.add_color_stop_rgba(0, *rgb(0x4A4B4E))
-        g.add_color_stop_rgba(1, *rgb(0x2E2F31))
-    ctx.set_source(g)
+    ends = (0xD4D7DB, 0xA9ADB2) if down else (0x4A4B4E, 0x2E2F31)
+    ctx.set_source(linear(0, ky, 0, ky + kh, ((0, ends[0]), (1, ends[1]))))
     ctx.fill()
     ctx.set_source_rgba(1, 1, 1, 0.5 if down else 0.16)
     ctx.rectangle(kx + 1.5, ky + 0.5, kw - 3, 1)
