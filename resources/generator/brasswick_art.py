@@ -736,6 +736,13 @@ def draw_lower_panel(ctx):
     ctx.set_source(g)
     ctx.rectangle(x0, LOWER_TOP, x1 - x0, H - LOWER_TOP)
     ctx.fill()
+    # the panel falls off a little towards its sides and bottom
+    g = cairo.RadialGradient(W / 2, LOWER_TOP + 90, 60, W / 2, LOWER_TOP + 90, 330)
+    g.add_color_stop_rgba(0, 1, 1, 1, 0.035)
+    g.add_color_stop_rgba(1, 0, 0, 0, 0.22)
+    ctx.set_source(g)
+    ctx.rectangle(x0, LOWER_TOP, x1 - x0, H - LOWER_TOP)
+    ctx.fill()
     ctx.set_source_rgba(1, 1, 1, 0.08)
     ctx.rectangle(x0, LOWER_TOP, x1 - x0, 1)
     ctx.fill()
@@ -837,6 +844,15 @@ def draw_knob(ctx, name, frame):
     ctx.set_source_rgba(0, 0, 0, 0.7)
     ctx.set_line_width(0.8)
     ctx.arc(cx, cy, r - 0.4, 0, 2 * math.pi)
+    ctx.stroke()
+    # chamfer of the skirt catching the light from the upper left
+    g = cairo.LinearGradient(cx - r, cy - r, cx + r, cy + r)
+    g.add_color_stop_rgba(0, 1, 1, 1, 0.32)
+    g.add_color_stop_rgba(0.5, 1, 1, 1, 0.04)
+    g.add_color_stop_rgba(1, 1, 1, 1, 0.0)
+    ctx.set_source(g)
+    ctx.set_line_width(1.0)
+    ctx.arc(cx, cy, r - 1.2, 0, 2 * math.pi)
     ctx.stroke()
     # spun aluminium cap
     rc = r * 0.72
