@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 
+#include <BrasswickAudioProcessor.h>
 #include <FilmStripSlider.h>
 
 #include <gtest/gtest.h>
@@ -160,4 +161,13 @@ TEST(FilmStripSlider, ValueTextWithoutParameterIsNa)
 {
     FilmStripSlider knob;
     EXPECT_EQ(knob.getTextFromValue(0.5), "na");
+}
+
+TEST(FilmStripSlider, ValueTextIsTheParametersDisplayText)
+{
+    BrasswickAudioProcessor processor;
+    FilmStripSlider knob;
+    knob.setParameter(processor.valveDriveParam);
+    EXPECT_EQ(knob.getTextFromValue(0.5), processor.valveDriveParam->getText(0.5f, 4));
+    EXPECT_NE(knob.getTextFromValue(0.5), "na");
 }

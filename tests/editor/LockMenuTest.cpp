@@ -153,3 +153,24 @@ TYPED_TEST(LockMenu, NoMenuWithoutTheFlag)
     this->widget->mouseUp(GuiTest::mouseEvent(*this->widget, {}));
     EXPECT_EQ(this->menus.launches, 0);
 }
+
+TEST(LockMenuOnScreen, WidgetDeletedWhileItsRealMenuIsOpen)
+{
+    if (!GuiTest::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    GuiTest::ActionRecorder actions;
+    auto knob = std::make_unique<FilmStripSlider>();
+    knob->setBounds(0, 0, 60, 60);
+    knob->addToDesktop(0);
+    knob->setVisible(true);
+    knob->addActionListener(&actions);
+    knob->randomLockMenuEnabled = true;
+    knob->setRandomLock(false);
+
+    knob->showRandomLockMenu();
+    GuiTest::pumpMessages(50);
+    knob.reset(); // dismisses the open menu, whose answer then finds no widget
+    GuiTest::pumpMessages(50);
+    EXPECT_TRUE(actions.messages.isEmpty());
+    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
+}

@@ -188,6 +188,12 @@ enum class PressKind
     withMovement,
     downDuringPress, // anything that recomputes the state while the button is held
 };
+
+void PrintTo(PressKind kind, std::ostream* os)
+{
+    static const char* const names[] = {"in place", "focus gained first", "with movement", "down during press"};
+    *os << names[static_cast<int>(kind)];
+}
 } // namespace
 
 class ButtonRouting : public testing::TestWithParam<std::tuple<RoutingCase, PressKind>>
