@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -104,10 +105,16 @@ Png embedded(const std::string& image)
     return png;
 }
 
+std::map<std::string, juce::Image>& decodedImages()
+{
+    static std::map<std::string, juce::Image> images;
+    return images;
+}
+
 // Decodes once per name; the strips are large.
 const juce::Image& decoded(const std::string& image)
 {
-    static std::map<std::string, juce::Image> cache;
+    auto& cache = decodedImages();
     auto found = cache.find(image);
     if (found == cache.end())
     {
@@ -189,9 +196,16 @@ std::string pngHeader(const Png& png)
     return std::string(png.data, (size_t)std::min(png.size, 29));
 }
 
+// The decoded pictures are released before JUCE's own statics go away.
+class Pictures : public ::testing::Test
+{
+protected:
+    static void TearDownTestSuite() { decodedImages().clear(); }
+};
+
 } // namespace
 
-TEST(Pictures, EveryEmbeddedPictureIsListedAndIsEightBitRgbaNotInterlaced)
+TEST_F(Pictures, EveryEmbeddedPictureIsListedAndIsEightBitRgbaNotInterlaced)
 {
     std::vector<std::string> known(std::begin(backgroundNames), std::end(backgroundNames));
     for (const auto& p : placements)
@@ -221,7 +235,7 @@ TEST(Pictures, EveryEmbeddedPictureIsListedAndIsEightBitRgbaNotInterlaced)
     }
 }
 
-TEST(Pictures, SizesAndFrameCountsMatchTheControlBounds)
+TEST_F(Pictures, SizesAndFrameCountsMatchTheControlBounds)
 {
     for (const char* name : backgroundNames)
     {
@@ -245,7 +259,7 @@ TEST(Pictures, SizesAndFrameCountsMatchTheControlBounds)
     }
 }
 
-TEST(Pictures, EditorPicturesAreFullyOpaque)
+TEST_F(Pictures, EditorPicturesAreFullyOpaque)
 {
     std::vector<std::string> names(std::begin(backgroundNames), std::end(backgroundNames));
     for (const auto& p : placements)
@@ -262,7 +276,7 @@ TEST(Pictures, EditorPicturesAreFullyOpaque)
     }
 }
 
-TEST(Pictures, IconsLogoAndCloseButtonStandOnATransparentField)
+TEST_F(Pictures, IconsLogoAndCloseButtonStandOnATransparentField)
 {
     for (const auto& l : loosePictures)
     {
@@ -292,7 +306,7 @@ TEST(Pictures, IconsLogoAndCloseButtonStandOnATransparentField)
 // The heart of the set: a control shows its frame over the background, so outside its
 // moving part every frame must be the background itself, on the ring of the control's
 // bounds and where two controls overlap.
-TEST(Pictures, EveryFrameMatchesTheBackgroundOnItsRingAndOnOverlaps)
+TEST_F(Pictures, EveryFrameMatchesTheBackgroundOnItsRingAndOnOverlaps)
 {
     std::vector<std::string> overlapping;
     for (const auto& p : placements)
@@ -338,7 +352,7 @@ TEST(Pictures, EveryFrameMatchesTheBackgroundOnItsRingAndOnOverlaps)
     EXPECT_EQ(overlapping, sorted);
 }
 
-TEST(Pictures, KnobStripsTurnFromLowerLeftOverTheTopToLowerRight)
+TEST_F(Pictures, KnobStripsTurnFromLowerLeftOverTheTopToLowerRight)
 {
     for (const char* name : knobStrips)
     {
@@ -364,7 +378,7 @@ TEST(Pictures, KnobStripsTurnFromLowerLeftOverTheTopToLowerRight)
     }
 }
 
-TEST(Pictures, StatesDifferAndShowTheRightState)
+TEST_F(Pictures, StatesDifferAndShowTheRightState)
 {
     for (const auto& [normal, down] : statePairs)
     {
@@ -407,7 +421,7 @@ TEST(Pictures, StatesDifferAndShowTheRightState)
 
 // The white marker of a VU strip must stand on the scale mark of each reading at the frame
 // the meter shows for that reading.
-TEST(Pictures, VuMarkersStandOnTheScaleMarks)
+TEST_F(Pictures, VuMarkersStandOnTheScaleMarks)
 {
     struct Mark
     {
@@ -465,7 +479,7 @@ TEST(Pictures, VuMarkersStandOnTheScaleMarks)
     }
 }
 
-TEST(Pictures, ValveGlowRisesFrameByFrameFromTheDarkBackground)
+TEST_F(Pictures, ValveGlowRisesFrameByFrameFromTheDarkBackground)
 {
     const juce::Image& strip = decoded("valveStrip");
     float previous = -1.0f;
