@@ -21,8 +21,7 @@ import numpy as np
 W, H = 470, 517
 SEED = 20260309
 
-SANS = "DejaVu Sans"
-SANS_CONDENSED = "Liberation Sans"
+SANS = "Liberation Sans"
 TITLE = "Liberation Serif"
 
 # name: (x, y, w, h, frames or states, pages, ring, shared columns)
@@ -380,7 +379,7 @@ def draw_toolbar(ctx):
     # captions above the four keys
     for name, caption in zip(("key0", "key1", "key2", "key3"), ("SAVE", "DELETE", "RANDOM", "OPTIONS")):
         kx, ky, kw, kh = CONTROLS[name]
-        draw_text(ctx, caption, kx + kw / 2, 22.5, 6.6, rgb(0x9EA3A9), family=SANS_CONDENSED, spacing=0.5,
+        draw_text(ctx, caption, kx + kw / 2, 22.5, 6.6, rgb(0x9EA3A9), family=SANS, spacing=0.5,
                   engrave=((0, 0, 0, 0.8), 0.8))
         # key well
         rounded_rect(ctx, kx + 0.5, ky + 0.5, kw - 1, kh - 1, 2)
@@ -507,12 +506,12 @@ def draw_vu_window(ctx):
         # the digits stand on the mark, the sign hangs to their left
         sign = "+" if reading > 0 else ("\u2212" if reading < 0 else "")
         label = sign + str(abs(reading))
-        shift = text_width(ctx, sign, SANS_CONDENSED, 7.6, True, 0.0) / 2 if sign else 0.0
+        shift = text_width(ctx, sign, SANS, 7.6, True, 0.0) / 2 if sign else 0.0
         text = rgb(0x6FB4FF) if reading < 0 else (rgb(0xFF7A5C) if reading > 0 else rgb(0xF0F0F0))
-        draw_text(ctx, label, x - shift, mid + 3.2, 7.6, text, family=SANS_CONDENSED)
-    draw_text(ctx, "L", 51, top + 13.5, 8.0, rgb(0x9EA3A9), family=SANS_CONDENSED)
-    draw_text(ctx, "R", 51, mid + 14.0, 8.0, rgb(0x9EA3A9), family=SANS_CONDENSED)
-    draw_text(ctx, "dB", 418, mid + 3.0, 7.4, rgb(0x9EA3A9), family=SANS_CONDENSED)
+        draw_text(ctx, label, x - shift, mid + 3.2, 7.6, text, family=SANS)
+    draw_text(ctx, "L", 51, top + 13.5, 8.0, rgb(0x9EA3A9), family=SANS)
+    draw_text(ctx, "R", 51, mid + 14.0, 8.0, rgb(0x9EA3A9), family=SANS)
+    draw_text(ctx, "dB", 418, mid + 3.0, 7.4, rgb(0x9EA3A9), family=SANS)
     # glass reflection over the whole window
     g = cairo.LinearGradient(0, wy, 0, wy + wh)
     g.add_color_stop_rgba(0, 1, 1, 1, 0.07)
@@ -525,14 +524,14 @@ def draw_vu_window(ctx):
 
 def draw_title_art(ctx):
     draw_mark(ctx, 64, 168, 24)
-    draw_text(ctx, "MORVENDALE", 64, 212, 7.0, rgb(0x3A3C40), family=SANS_CONDENSED, spacing=1.2,
+    draw_text(ctx, "MORVENDALE", 64, 212, 7.0, rgb(0x3A3C40), family=SANS, spacing=1.2,
               engrave=((1, 1, 1, 0.7), 0.9))
     draw_text(ctx, "BRASSWICK", 405.5, 176, 13.3, rgb(0x2A2C30), family=TITLE, spacing=0.3,
               engrave=((1, 1, 1, 0.75), 1.0))
     ctx.set_source_rgba(*rgb(0xA8792F))
     ctx.rectangle(364, 183, 83, 1.4)
     ctx.fill()
-    draw_text(ctx, "VALVE STAGE", 405.5, 195, 6.8, rgb(0x3A3C40), family=SANS_CONDENSED, spacing=1.6,
+    draw_text(ctx, "VALVE STAGE", 405.5, 195, 6.8, rgb(0x3A3C40), family=SANS, spacing=1.6,
               engrave=((1, 1, 1, 0.7), 0.9))
 
 
@@ -797,10 +796,10 @@ def draw_knob_static(ctx, name):
         a = value_angle(v, frames)
         rl = r + 17.0
         draw_text(ctx, label, cx + rl * math.sin(a), cy - rl * math.cos(a) + size * 0.36, size, SCALE,
-                  family=SANS_CONDENSED, bold=False)
+                  family=SANS, bold=False)
     if k["scale"] == "db":
-        draw_text(ctx, "dB", cx, cy + r + 12.5, 6.2, rgb(0x8E8C86), family=SANS_CONDENSED, bold=False)
-    draw_text(ctx, k["caption"], cx, y + h - 7.0, 8.6 if r < 26 else 9.4, CAPTION, family=SANS_CONDENSED,
+        draw_text(ctx, "dB", cx, cy + r + 12.5, 6.2, rgb(0x8E8C86), family=SANS, bold=False)
+    draw_text(ctx, k["caption"], cx, y + h - 7.0, 8.6 if r < 26 else 9.4, CAPTION, family=SANS,
               spacing=1.3, engrave=((0, 0, 0, 0.85), 1.0))
 
 
@@ -914,10 +913,10 @@ def draw_switch_static(ctx, name):
     x, y, w, h = CONTROLS[name]
     s = SWITCHES[name]
     cx, cy = x + s["cx"], y + s["cy"]
-    draw_text(ctx, s["title"], cx, y + 12.0, 8.6, CAPTION, family=SANS_CONDENSED, spacing=1.3,
+    draw_text(ctx, s["title"], cx, y + 12.0, 8.6, CAPTION, family=SANS, spacing=1.3,
               engrave=((0, 0, 0, 0.85), 1.0))
-    draw_text(ctx, s["up"], cx, y + 24.5, 7.2, SCALE, family=SANS_CONDENSED, spacing=0.6)
-    draw_text(ctx, s["down"], cx, y + 95.0, 7.2, SCALE, family=SANS_CONDENSED, spacing=0.6)
+    draw_text(ctx, s["up"], cx, y + 24.5, 7.2, SCALE, family=SANS, spacing=0.6)
+    draw_text(ctx, s["down"], cx, y + 95.0, 7.2, SCALE, family=SANS, spacing=0.6)
     # mounting plate
     rounded_rect(ctx, cx - 13.5, cy - 26.5, 27, 53, 4)
     g = cairo.LinearGradient(cx - 13, cy - 26, cx + 13, cy + 26)
