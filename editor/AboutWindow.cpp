@@ -44,8 +44,8 @@ AboutWindow::AboutWindow()
 {
     panelWidth = 266;
     panelHeight = 320;
-    versionText = makeVersionText(JucePlugin_VersionString, buildPlatformName(),
-                                  static_cast<int>(sizeof(void*) * 8));
+    versionText =
+        makeVersionText(JucePlugin_VersionString, buildPlatformName(), static_cast<int>(sizeof(void*) * 8));
     loadImages();
     layoutPanel();
     repaint();
@@ -57,7 +57,8 @@ AboutWindow::~AboutWindow() = default;
 void AboutWindow::loadImages()
 {
     logoImage = EmbeddedImages::get(BrasswickImages::aboutLogo_png, BrasswickImages::aboutLogo_pngSize);
-    closeImage = EmbeddedImages::get(BrasswickImages::aboutCloseButton_png, BrasswickImages::aboutCloseButton_pngSize);
+    closeImage =
+        EmbeddedImages::get(BrasswickImages::aboutCloseButton_png, BrasswickImages::aboutCloseButton_pngSize);
 }
 
 void AboutWindow::layoutPanel()
@@ -74,8 +75,9 @@ void AboutWindow::layoutPanel()
     logoComponent.setInterceptsMouseClicks(false, false);
 
     show(closeButton);
-    closeButton.setImages(false, true, true, closeImage, 1.0f, juce::Colours::transparentBlack, closeImage, 0.8f,
-                          juce::Colours::transparentBlack, closeImage, 1.0f, juce::Colours::transparentBlack, 0.0f);
+    closeButton.setImages(false, true, true, closeImage, 1.0f, juce::Colours::transparentBlack, closeImage,
+                          0.8f, juce::Colours::transparentBlack, closeImage, 1.0f,
+                          juce::Colours::transparentBlack, 0.0f);
     closeButton.setBounds(x + w - 9, y - 8, 18, 18);
     closeButton.removeListener(this);
     closeButton.addListener(this);

@@ -2,8 +2,8 @@
 
 const juce::String& PanelStyle::family()
 {
-    static const juce::String name = juce::Font::findAllTypefaceNames().contains("Arial") ? "Arial"
-                                                                                            : "Liberation Sans";
+    static const juce::String name =
+        juce::Font::findAllTypefaceNames().contains("Arial") ? "Arial" : "Liberation Sans";
     return name;
 }
 

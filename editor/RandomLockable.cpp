@@ -27,7 +27,8 @@ bool isRightOrCtrl(juce::ModifierKeys mods)
 RandomLockable::RandomLockable(juce::Component& ownerComponent)
     : owner(ownerComponent),
       lockedIcon(EmbeddedImages::get(BrasswickImages::lockedIcon_png, BrasswickImages::lockedIcon_pngSize)),
-      unlockedIcon(EmbeddedImages::get(BrasswickImages::unlockedIcon_png, BrasswickImages::unlockedIcon_pngSize))
+      unlockedIcon(
+          EmbeddedImages::get(BrasswickImages::unlockedIcon_png, BrasswickImages::unlockedIcon_pngSize))
 {
     // Until the editor sets the lock, the menu holds the lock item alone.
     randomLockMenu.addItem(lockItem, "Lock Random", true, false, unlockedIcon);
@@ -73,7 +74,8 @@ void RandomLockable::showRandomLockMenu()
 {
     // The menu outlives the press; its answer must not reach a widget deleted meanwhile.
     juce::Component::SafePointer<juce::Component> alive(&owner);
-    auto onResult = [alive, this](int result) {
+    auto onResult = [alive, this](int result)
+    {
         if (alive != nullptr)
             applyLockMenuResult(result);
     };

@@ -11,8 +11,8 @@ ValveComponent::ValveComponent()
     addAndMakeVisible(strip);
     strip.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
     strip.setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
-    strip.setFilmStrip(EmbeddedImages::get(BrasswickImages::valveStrip_png, BrasswickImages::valveStrip_pngSize),
-                       numFrames);
+    strip.setFilmStrip(
+        EmbeddedImages::get(BrasswickImages::valveStrip_png, BrasswickImages::valveStrip_pngSize), numFrames);
     strip.setEnabled(false);
     strip.setOpaque(true);
     strip.setRange(0.0, static_cast<double>(numFrames), 1.0);

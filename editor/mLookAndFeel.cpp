@@ -48,7 +48,8 @@ void mLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<in
     const auto iconArea = r.removeFromLeft((r.getHeight() * 5) / 4).reduced(3).toFloat();
     if (icon != nullptr)
     {
-        icon->drawWithin(g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
+        icon->drawWithin(g, iconArea,
+                         juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
                          1.0f);
     }
     else if (isTicked)

@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 64 frames over 0..1 in steps of 0.01, as the drive knob
         FrameCase{"minimum", 64, 0, 1, 0.01, 0.0, 0}, FrameCase{"half", 64, 0, 1, 0.01, 0.5, 31},
         FrameCase{"one step below the maximum", 64, 0, 1, 0.01, 0.99, 62},
-        FrameCase{"maximum", 64, 0, 1, 0.01, 1.0, 63}, FrameCase{"just above frame 1", 64, 0, 1, 0.01, 0.02, 1},
+        FrameCase{"maximum", 64, 0, 1, 0.01, 1.0, 63},
+        FrameCase{"just above frame 1", 64, 0, 1, 0.01, 0.02, 1},
         FrameCase{"just below frame 1", 64, 0, 1, 0.01, 0.01, 0},
         // the bass knob's 0.001 interval
         FrameCase{"bass one step below the maximum", 64, 0, 1, 0.001, 0.999, 62},
@@ -95,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"meter at 65", 65, 0, 65, 1, 65, 64},
         FrameCase{"meter rounds 40.5 up", 65, 0, 65, 1, 40.5, 40},
         // a range that does not start at 0
-        FrameCase{"offset range", 64, -1, 1, 0.01, 0.0, 31}, FrameCase{"offset minimum", 64, -1, 1, 0.01, -1, 0},
+        FrameCase{"offset range", 64, -1, 1, 0.01, 0.0, 31},
+        FrameCase{"offset minimum", 64, -1, 1, 0.01, -1, 0},
         // one frame only
         FrameCase{"single frame", 1, 0, 1, 0.01, 0.7, 0}));
 

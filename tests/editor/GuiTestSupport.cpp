@@ -42,7 +42,8 @@ int lenientXErrorHandler(void*, XErrorEventStandIn* event)
 bool hasDisplay()
 {
     const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0' && juce::Desktop::getInstance().getDisplays().displays.size() > 0;
+    return display != nullptr && *display != '\0' &&
+           juce::Desktop::getInstance().getDisplays().displays.size() > 0;
 }
 
 void installLenientXErrorHandler()
@@ -78,20 +79,22 @@ juce::MouseEvent mouseEvent(juce::Component& component, juce::ModifierKeys mods,
                             bool dragged)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                            juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1,
-                            dragged);
+    return juce::MouseEvent(
+        juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+        juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+        juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, dragged);
 }
 
 MenuRecorder::MenuRecorder()
 {
-    RandomLockable::setMenuLauncher([this](const juce::PopupMenu& menu, std::function<void(int)> callback) {
-        ++launches;
-        lastMenu = menu;
-        lastCallback = std::move(callback);
-    });
+    RandomLockable::setMenuLauncher(
+        [this](const juce::PopupMenu& menu, std::function<void(int)> callback)
+        {
+            ++launches;
+            lastMenu = menu;
+            lastCallback = std::move(callback);
+        });
 }
 
 MenuRecorder::~MenuRecorder()
@@ -111,8 +114,8 @@ std::vector<MenuLine> menuLines(const juce::PopupMenu& menu)
     for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
     {
         const auto& item = it.getItem();
-        lines.push_back({item.itemID, item.text, item.image != nullptr, item.isSeparator, item.isSectionHeader,
-                         item.isEnabled, item.isTicked});
+        lines.push_back({item.itemID, item.text, item.image != nullptr, item.isSeparator,
+                         item.isSectionHeader, item.isEnabled, item.isTicked});
     }
     return lines;
 }

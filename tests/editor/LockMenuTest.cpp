@@ -42,8 +42,7 @@ const juce::String& menuFor(Form form)
     return form == Form::initial ? initialMenu : form == Form::unlocked ? unlockedMenu : lockedMenu;
 }
 
-template <typename Widget>
-class LockMenu : public testing::Test
+template <typename Widget> class LockMenu : public testing::Test
 {
 protected:
     void bringTo(Form form)
@@ -104,9 +103,8 @@ TYPED_TEST(LockMenu, EveryResultOnEveryForm)
         juce::String message;
     };
     const Expect table[] = {
-        {0, {}, -1, {}},          {4, lockedMenu, 1, {}},     {5, unlockedMenu, 0, {}},
-        {6, {}, -1, "lockAll"},   {7, {}, -1, "unLockAll"},   {1, {}, -1, {}},
-        {-1, {}, -1, {}},         {1920, {}, -1, {}},
+        {0, {}, -1, {}},          {4, lockedMenu, 1, {}}, {5, unlockedMenu, 0, {}}, {6, {}, -1, "lockAll"},
+        {7, {}, -1, "unLockAll"}, {1, {}, -1, {}},        {-1, {}, -1, {}},         {1920, {}, -1, {}},
     };
     for (const auto form : {Form::initial, Form::unlocked, Form::locked})
     {
@@ -121,8 +119,8 @@ TYPED_TEST(LockMenu, EveryResultOnEveryForm)
 
             this->choose(e.result);
 
-            const auto context = "form " + std::to_string(static_cast<int>(form)) + ", result " +
-                                 std::to_string(e.result);
+            const auto context =
+                "form " + std::to_string(static_cast<int>(form)) + ", result " + std::to_string(e.result);
             EXPECT_EQ(describe(this->widget->getRandomLockMenu()), e.menu.isEmpty() ? menuFor(form) : e.menu)
                 << context;
             EXPECT_EQ(this->widget->randomLocked, e.locked < 0 ? lockedBefore : e.locked == 1) << context;
@@ -148,7 +146,8 @@ TYPED_TEST(LockMenu, AChoiceArrivingAfterTheWidgetIsGoneTouchesNothing)
 
 TYPED_TEST(LockMenu, NoMenuWithoutTheFlag)
 {
-    const auto ctrl = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    const auto ctrl =
+        juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
     this->widget->mouseDown(GuiTest::mouseEvent(*this->widget, ctrl));
     this->widget->mouseUp(GuiTest::mouseEvent(*this->widget, {}));
     EXPECT_EQ(this->menus.launches, 0);

@@ -29,7 +29,8 @@ struct RoutingCase
 
 std::ostream& operator<<(std::ostream& os, const RoutingCase& c)
 {
-    return os << c.what << (c.enabled ? ", enabled" : ", disabled") << (c.menuEnabled ? ", menu on" : ", menu off");
+    return os << c.what << (c.enabled ? ", enabled" : ", disabled")
+              << (c.menuEnabled ? ", menu on" : ", menu off");
 }
 
 const RoutingCase routingCases[] = {
@@ -174,7 +175,10 @@ struct ButtonFixture : public juce::Button::Listener
     }
     void buttonClicked(juce::Button*) override { ++clicks; }
 
-    juce::MouseEvent event(Mods mods, bool dragged = false) { return GuiTest::mouseEvent(button, mods, {20, 20}, dragged); }
+    juce::MouseEvent event(Mods mods, bool dragged = false)
+    {
+        return GuiTest::mouseEvent(button, mods, {20, 20}, dragged);
+    }
 
     GuiTest::MenuRecorder menus;
     ImageButtonW button;
@@ -191,7 +195,8 @@ enum class PressKind
 
 void PrintTo(PressKind kind, std::ostream* os)
 {
-    static const char* const names[] = {"in place", "focus gained first", "with movement", "down during press"};
+    static const char* const names[] = {"in place", "focus gained first", "with movement",
+                                        "down during press"};
     *os << names[static_cast<int>(kind)];
 }
 } // namespace
@@ -230,7 +235,8 @@ TEST_P(ButtonRouting, PressAndRelease)
 INSTANTIATE_TEST_SUITE_P(Table, ButtonRouting,
                          testing::Combine(testing::ValuesIn(routingCases),
                                           testing::Values(PressKind::inPlace, PressKind::focusGainedFirst,
-                                                          PressKind::withMovement, PressKind::downDuringPress)));
+                                                          PressKind::withMovement,
+                                                          PressKind::downDuringPress)));
 
 TEST(ButtonRoutingAlt, AltIsAnOrdinaryPress)
 {

@@ -12,8 +12,7 @@ using Rect = juce::Rectangle<int>;
 const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
 const juce::ModifierKeys rightButton(juce::ModifierKeys::rightButtonModifier);
 
-template <typename Panel>
-struct InEditor
+template <typename Panel> struct InEditor
 {
     InEditor()
     {
@@ -73,7 +72,8 @@ TEST(AboutWindow, AnyPressHidesIt)
     auto& about = e.panel;
     for (const auto mods : {left, rightButton})
     {
-        for (const auto where : {juce::Point<float>(5, 5), juce::Point<float>(200, 150), juce::Point<float>(235, 300)})
+        for (const auto where :
+             {juce::Point<float>(5, 5), juce::Point<float>(200, 150), juce::Point<float>(235, 300)})
         {
             about.setVisible(true);
             // Only the close button takes presses of its own; everything else reaches the panel.

@@ -54,8 +54,8 @@ int expectedGlow(int n)
         return 25;
     if (n >= 3)
         return 40;
-    static const int table[] = {26, 26, 27, 28, 28, 29, 29, 30, 31, 31, 32, 33, 33,
-                                34, 34, 35, 36, 36, 37, 38, 38, 39, 39};
+    static const int table[] = {26, 26, 27, 28, 28, 29, 29, 30, 31, 31, 32, 33,
+                                33, 34, 34, 35, 36, 36, 37, 38, 38, 39, 39};
     return table[n + 20];
 }
 } // namespace

@@ -7,10 +7,12 @@
 TEST(WebLinks, OpenedThroughTheReplaceableOpener)
 {
     std::vector<juce::String> opened;
-    WebLinks::setOpener([&opened](const juce::URL& url) {
-        opened.push_back(url.toString(true));
-        return true;
-    });
+    WebLinks::setOpener(
+        [&opened](const juce::URL& url)
+        {
+            opened.push_back(url.toString(true));
+            return true;
+        });
     EXPECT_TRUE(WebLinks::open(WebLinks::manual));
     WebLinks::setOpener({});
     ASSERT_EQ(opened.size(), 1u);
@@ -19,7 +21,8 @@ TEST(WebLinks, OpenedThroughTheReplaceableOpener)
 
 TEST(WebLinks, AddressesAreFullHttpsUrlsWithoutShellCharacters)
 {
-    for (const juce::String address : {WebLinks::website, WebLinks::twitter, WebLinks::facebook, WebLinks::manual})
+    for (const juce::String address :
+         {WebLinks::website, WebLinks::twitter, WebLinks::facebook, WebLinks::manual})
     {
         EXPECT_TRUE(address.startsWith("https://")) << address;
         EXPECT_TRUE(address.containsOnly("abcdefghijklmnopqrstuvwxyz0123456789-._/:")) << address;

@@ -13,8 +13,8 @@ juce::Image drawItem(LookAndFeel& laf, int width, int height, bool isSeparator, 
 {
     juce::Image image(juce::Image::ARGB, width, height, true);
     juce::Graphics g(image);
-    laf.drawPopupMenuItem(g, {0, 0, width, height}, isSeparator, isActive, false, isTicked, false, text, {}, icon,
-                          nullptr);
+    laf.drawPopupMenuItem(g, {0, 0, width, height}, isSeparator, isActive, false, isTicked, false, text, {},
+                          icon, nullptr);
     return image;
 }
 
