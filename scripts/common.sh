@@ -33,6 +33,19 @@ BUILD_PACKAGES=(
 # The editor's tests that open windows run on a virtual X display.
 GUI_TEST_PACKAGES=(xvfb xauth)
 
+# scripts/screenshot.sh photographs the virtual display.
+SCREENSHOT_PACKAGES=(imagemagick)
+
+# Waits up to the given seconds for a file to exist with something in it.
+wait_for_file() {
+    local file="$1" seconds="$2"
+    for _ in $(seq $((seconds * 10))); do
+        [ -s "$file" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Starts Xvfb on a free display for the rest of the script, exports DISPLAY and stops it when
 # the script exits.
 start_virtual_display() {
@@ -41,11 +54,7 @@ start_virtual_display() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
     XVFB_PID=$!
     trap 'kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true' EXIT
-    for _ in $(seq 100); do
-        [ -s "$display_file" ] && break
-        sleep 0.1
-    done
-    if [ ! -s "$display_file" ]; then
+    if ! wait_for_file "$display_file" 10; then
         echo "Xvfb did not start" >&2
         exit 1
     fi
