@@ -62,6 +62,21 @@ void releaseDefaultLook(juce::LookAndFeel& look)
         juce::LookAndFeel::setDefaultLookAndFeel(looks.empty() ? nullptr : looks.back());
 }
 
+// Decodes every embedded picture, the widgets' too, side by side before the window's members
+// are built (their constructors take theirs from the cache); later windows find them decoded.
+BrasswickAudioProcessor& withPicturesDecoded(BrasswickAudioProcessor& processor)
+{
+    std::vector<EmbeddedImages::Block> blocks;
+    for (int i = 0; i < BrasswickImages::namedResourceListSize; ++i)
+    {
+        int size = 0;
+        if (const char* data = BrasswickImages::getNamedResource(BrasswickImages::namedResourceList[i], size))
+            blocks.emplace_back(data, size);
+    }
+    EmbeddedImages::preload(blocks);
+    return processor;
+}
+
 juce::Image embedded(const char* data, int size)
 {
     return EmbeddedImages::get(data, size);
@@ -74,7 +89,7 @@ constexpr int lowestMappedReading = -20;
 } // namespace
 
 BrasswickAudioProcessorEditor::BrasswickAudioProcessorEditor(BrasswickAudioProcessor& processorToUse)
-    : juce::AudioProcessorEditor(processorToUse), processor(&processorToUse)
+    : juce::AudioProcessorEditor(withPicturesDecoded(processorToUse)), processor(&processorToUse)
 {
     processor->noteMessageThread();
     processor->addChangeListener(this);
