@@ -52,11 +52,13 @@ TEST_P(EditorWindowTest, OpensAtItsSizeWhileProcessingAndCloses)
     ASSERT_TRUE(plugin.prepare(rate, blockLength));
     ASSERT_TRUE(plugin.get().hasEditor());
 
+    // Neither copy of JUCE (the host's, the plug-in's) sets an X error handler outside a JUCE
+    // application, and Xlib's own ends the program on the first failed request of a bare X
+    // server: the host sets one once its display is open, before any window exists.
+    juce::Desktop::getInstance().getDisplays();
+    LenientXErrors::install();
     std::unique_ptr<juce::AudioProcessorEditor> window(plugin.get().createEditorIfNeeded());
     ASSERT_NE(window, nullptr);
-    // The plug-in's copy of JUCE installs its own X error handler, whose code goes when the
-    // plug-in is unloaded: the host puts one of its own back after each window.
-    LenientXErrors::install();
     window->addToDesktop(0);
     window->setVisible(true);
     runMessagesFor(300);
@@ -83,7 +85,6 @@ TEST_P(EditorWindowTest, OpensAtItsSizeWhileProcessingAndCloses)
 
     window.reset();
     runMessagesFor(100);
-    LenientXErrors::install();
     EXPECT_EQ(plugin.get().getActiveEditor(), nullptr);
 
     // The instance keeps working after its window has gone.

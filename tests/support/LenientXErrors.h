@@ -5,10 +5,9 @@
 #include <cstdio>
 
 // Puts an X error handler in place that reports and carries on. On a bare X server (no window
-// manager) some of JUCE's window requests fail, and Xlib's own handler ends the program; a
-// hosted plug-in's copy of JUCE also installs a handler whose code leaves with the plug-in.
-// JUCE loads libX11 at run time, so the handler is set through that same library; call this
-// once JUCE has opened the display.
+// manager) some of JUCE's window requests fail, and outside a JUCE application JUCE sets no
+// handler, so Xlib's own ends the program. JUCE loads libX11 at run time, so the handler is set
+// through that same library; call this once JUCE has opened the display.
 namespace LenientXErrors
 {
 inline int reportAndContinue(void*, void*)
