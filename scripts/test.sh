@@ -12,13 +12,13 @@ configure_and_build "$ROOT/build/release" --
 ctest --test-dir "$ROOT/build/release" --output-on-failure -j "$JOBS"
 
 echo "== test under AddressSanitizer + UndefinedBehaviorSanitizer"
-configure_and_build "$ROOT/build/asan" brasswick_tests brasswick_editor_tests -- \
+configure_and_build "$ROOT/build/asan" brasswick_tests brasswick_editor_tests brasswick_resource_tests -- \
     -DBRASSWICK_SANITIZE=address,undefined -DBRASSWICK_HOST_TESTS=OFF -DBRASSWICK_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$ROOT/build/asan" --output-on-failure -j "$JOBS"
 
 echo "== test under ThreadSanitizer"
-configure_and_build "$ROOT/build/tsan" brasswick_tests brasswick_editor_tests -- \
+configure_and_build "$ROOT/build/tsan" brasswick_tests brasswick_editor_tests brasswick_resource_tests -- \
     -DBRASSWICK_SANITIZE=thread -DBRASSWICK_HOST_TESTS=OFF -DBRASSWICK_BENCH=OFF
 TSAN_OPTIONS=halt_on_error=1 \
     ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS"
