@@ -333,15 +333,29 @@ bool BrasswickAudioProcessor::producesMidi() const
     return false;
 }
 
-juce::AudioProcessorEditor* BrasswickAudioProcessor::createEditor()
-{
-    // Until the plug-in has its own window, hosts show their own parameter controls.
-    return nullptr;
-}
-
 bool BrasswickAudioProcessor::hasEditor() const
 {
-    return false;
+    return true;
+}
+
+void BrasswickAudioProcessor::notifyParameterChanged() noexcept
+{
+    // Comparing thread ids takes no lock, unlike asking the message manager.
+    if (juce::Thread::getCurrentThreadId() == messageThread.load(std::memory_order_relaxed))
+        sendChangeMessage();
+    else
+        changedOffMessageThread.store(true, std::memory_order_release);
+}
+
+void BrasswickAudioProcessor::noteMessageThread() noexcept
+{
+    messageThread.store(juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+}
+
+bool BrasswickAudioProcessor::takeParameterChanges() noexcept
+{
+    // Acquire pairs with the release above: the values stored before the flag are seen.
+    return changedOffMessageThread.exchange(false, std::memory_order_acq_rel);
 }
 
 int BrasswickAudioProcessor::getNumPrograms()
@@ -523,7 +537,7 @@ void BrasswickAudioProcessor::loadPreset(const juce::String& path)
     if (settings && settings->hasTagName(SettingsXml::tagFor(getName())))
     {
         restoreSettings(*settings, false);
-        sendChangeMessage();
+        notifyParameterChanged();
     }
 }
 

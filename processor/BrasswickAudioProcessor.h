@@ -41,6 +41,7 @@ public:
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
+    // Defined with the editor, which the processor's own code does not include.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
@@ -73,9 +74,21 @@ public:
     // Valve Mode: suspends processing around the program change.
     void setValveModeSuspended(float v);
 
+    // Every parameter change ends here, on whatever thread made it. On the message thread it
+    // sends the change message to the open editor; on any other thread (a host's audio or
+    // automation thread) it only raises a flag, since posting a message takes a lock and wakes
+    // a thread, and the editor's timer collects the flag.
+    void notifyParameterChanged() noexcept;
+    // Called by the editor on the message thread before it listens for changes.
+    void noteMessageThread() noexcept;
+    // True once after changes made off the message thread; clears the flag.
+    bool takeParameterChanges() noexcept;
+
     // For the editor.
     const LevelMeter& getOutputLevelMeter() const noexcept { return outputLevelMeter; }
     const LevelMeter& getValveLevelMeter() const noexcept { return valveLevelMeter; }
+    LevelMeter& getOutputLevelMeter() noexcept { return outputLevelMeter; }
+    LevelMeter& getValveLevelMeter() noexcept { return valveLevelMeter; }
     bool getDspBypass() const noexcept { return dspBypass.load(std::memory_order_relaxed); }
     int getActivePage() const noexcept { return activePage.load(std::memory_order_relaxed); }
     void setActivePage(int page) noexcept { activePage.store(page, std::memory_order_relaxed); }
@@ -167,6 +180,8 @@ private:
     mutable std::mutex restoreMutex;
     std::optional<SettingsXml> stateBeingRestored; // guarded by restoreMutex
     juce::uint64 restoresStarted = 0;              // guarded by restoreMutex
+    std::atomic<juce::Thread::ThreadID> messageThread{nullptr};
+    std::atomic<bool> changedOffMessageThread{false};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BrasswickAudioProcessor)
 };

@@ -34,7 +34,7 @@ void FloatParameter::setValue(float newValue)
         value.store(v, std::memory_order_relaxed);
         apply(v);
     }
-    owner.sendChangeMessage();
+    owner.notifyParameterChanged();
 }
 
 void FloatParameter::apply(float v)
