@@ -277,9 +277,10 @@ TEST_F(PresetBrowserTest, InvalidNamesAreRefusedWithTheirReasonAndNothingIsWritt
 
 TEST_F(PresetBrowserTest, AFolderThatCannotBeMadeReportsAndWritesNothingAnywhere)
 {
-    // The processor made the folder when it was built; a plain file now stands in its way.
+    // A plain file stands where the maker's folder would be made.
     const auto maker = home.getFolder().getChildFile("Documents/Morvendale");
     ASSERT_TRUE(maker.deleteRecursively());
+    ASSERT_TRUE(maker.getParentDirectory().createDirectory());
     ASSERT_TRUE(maker.replaceWithText("a file in the way"));
     open("Kept");
     const auto filesBefore = home.allFiles().joinIntoString("\n").toStdString();

@@ -187,6 +187,7 @@ TEST(Parameters, EveryChangeAndPresetLoadSendsTheChangeMessage)
     BrasswickAudioProcessor p;
     ChangeCounter listener;
     p.addChangeListener(&listener);
+    p.noteMessageThread(); // as the editor does when it starts listening
 
     int expected = 0;
     auto dispatchAndCount = [&](const std::string& what)
