@@ -16,10 +16,11 @@ const char* const AboutWindow::creditsText = "\n"
                                              "Design: Nora Halvik (Nordlys)"
                                              "\n\n\n\n\n\n";
 
-const char* const AboutWindow::supportText = "Please review the end-user license agreement\n"
+const char* const AboutWindow::supportText = "Please review the licence agreement (GNU GPL)\n"
                                              " and find support at www.morvendale.com";
 
-const char* const AboutWindow::copyrightText = "Copyright (c) Morvendale. All rights reserved.";
+const char* const AboutWindow::copyrightText =
+    "Copyright (c) 2026 Morvendale. Free software under the GNU GPL.";
 
 juce::String AboutWindow::makeVersionText(const juce::String& version, const juce::String& platform,
                                           int pointerBits)
