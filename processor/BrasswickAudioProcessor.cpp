@@ -203,12 +203,7 @@ void BrasswickAudioProcessor::processStereoBlock(juce::AudioBuffer<float>& buffe
         float* left = buffer.getWritePointer(0);
         float* right = buffer.getWritePointer(1);
 
-        for (int i = 0; i < n; ++i)
-        {
-            const float g = inputGainSmoother.getNextValue();
-            left[i] *= g;
-            right[i] *= g;
-        }
+        inputGainSmoother.applyTo(left, right, n);
 
         safetyClipper.processBlock(buffer);
 
@@ -216,17 +211,11 @@ void BrasswickAudioProcessor::processStereoBlock(juce::AudioBuffer<float>& buffe
             valveEngine.process(buffer);
         toneEngine.process(buffer);
 
-        outputLevelMeter.process(buffer);
-        valveLevelMeter.process(buffer);
+        LevelMeter::processPair(outputLevelMeter, valveLevelMeter, buffer);
 
         safetyClipper.processBlock(buffer);
 
-        for (int i = 0; i < n; ++i)
-        {
-            const float g = outputGainSmoother.getNextValue();
-            left[i] *= g;
-            right[i] *= g;
-        }
+        outputGainSmoother.applyTo(left, right, n);
 
         restartSmoother.process(buffer);
     }
