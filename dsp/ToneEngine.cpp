@@ -44,16 +44,22 @@ void ToneEngine::prepare(const double& sampleRate, const double& blockSize)
     if (buffer.getNumSamples() != n || buffer.getNumChannels() != 2)
         resizeOwnBuffer(n);
 
-    // A NaN that once reaches a recursive filter stays in its state for good; a prepare is
-    // the point where the host expects a fresh start, so the filters forget their past here.
-    if (lowShelf != nullptr)
-        lowShelf->reset();
-    if (midShelf != nullptr)
-        midShelf->reset();
-    if (highShelf != nullptr)
-        highShelf->reset();
-
     setSampleRate(sampleRate);
+
+    // A prepare is where the host expects a fresh start: the filters forget their past and
+    // take the settings at once, since a glide from the previous rate or from a setting
+    // changed just before would make the next render depend on what came before it.
+    const auto restart = [](auto* shelf)
+    {
+        if (shelf != nullptr)
+        {
+            shelf->finishGlide();
+            shelf->reset();
+        }
+    };
+    restart(lowShelf.get());
+    restart(midShelf.get());
+    restart(highShelf.get());
 }
 
 void ToneEngine::setSampleRate(const double& sampleRate)

@@ -257,11 +257,13 @@ void ValveCircuit::process(juce::AudioSampleBuffer& buffer)
 
     if (!dcBlockerPrimed)
     {
-        // A blocker restarted from empty memories would pass the curve's whole DC (and, after
-        // drive and bias move the curve off the constants, its offset at silence) as a thump
-        // that takes 25 ms to decay; starting from the first input removes it from the start.
-        dcInLeft = tubeCurve(left[0]);
-        dcInRight = tubeCurve(right[0]);
+        // A blocker restarted from empty memories would pass the curve's offset at silence
+        // (which drive and bias move away from 0) as a thump that takes 25 ms to decay.
+        // Starting from the curve's value at silence removes it and keeps silence exactly 0,
+        // while a transient right after a reset keeps its sign.
+        const float atSilence = tubeCurve(0.0f);
+        dcInLeft = atSilence;
+        dcInRight = atSilence;
         dcBlockerPrimed = true;
     }
 

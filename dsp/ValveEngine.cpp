@@ -1,6 +1,7 @@
 #include "ValveEngine.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -94,6 +95,16 @@ void ValveEngine::reapplyDriveAndBias() noexcept
 
 void ValveEngine::changeProgram(int program)
 {
+    if (programCrossfadeRemaining > 0 && program == outgoingCircuit.getProgram())
+    {
+        // Switching back mid-fade: the outgoing circuit still runs that program with its
+        // history intact, so it becomes the incoming one again and the fade turns around from
+        // where it stands. Restarting it from cleared filters would click.
+        std::swap(circuit, outgoingCircuit);
+        reapplyDriveAndBias();
+        programCrossfadeRemaining = programCrossfadeLength - programCrossfadeRemaining;
+        return;
+    }
     outgoingCircuit = circuit;
     circuit.setProgram(program);
     reapplyDriveAndBias();

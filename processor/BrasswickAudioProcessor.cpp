@@ -12,6 +12,11 @@ constexpr double fallbackSampleRate = 44100.0;
 constexpr double rampSeconds = 0.01;
 constexpr int extraSmootherStepsPerBlock = 128;
 constexpr int muteAfterConstruction = -2;
+
+float silenceIfNaN(float x) noexcept
+{
+    return std::isnan(x) ? 0.0f : x;
+}
 } // namespace
 
 BrasswickAudioProcessor::ScopedSuspension::ScopedSuspension(BrasswickAudioProcessor& p) : processor(p)
@@ -129,20 +134,10 @@ void BrasswickAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlo
     outputLevelMeter.setSampleRate(static_cast<float>(rate));
     valveLevelMeter.setSampleRate(static_cast<float>(rate));
 
-    // Preparing the engines again clears every filter, envelope and DC memory, an audible
-    // restart; with the same rate and block length there is nothing to rebuild, unless a
-    // NaN has reached a recursive filter, which only a fresh start removes.
-    const bool sameSettings = rate == preparedRate && blockLength == preparedBlockLength;
-    if (!sameSettings || !valveEngine.hasFiniteState() || !toneEngine.hasFiniteState())
-    {
-        toneEngine.prepare(rate, static_cast<double>(blockLength));
-        valveEngine.prepare(rate, static_cast<double>(blockLength));
-        preparedRate = rate;
-        preparedBlockLength = blockLength;
-
-        restartSmoother.setLength(static_cast<int>(std::floor(rate * rampSeconds)));
-        restartSmoother.arm();
-    }
+    // Every prepare starts the engines afresh, so that a render never depends on what the
+    // plug-in played before it.
+    toneEngine.prepare(rate, static_cast<double>(blockLength));
+    valveEngine.prepare(rate, static_cast<double>(blockLength));
 }
 
 void BrasswickAudioProcessor::releaseResources() {}
@@ -185,6 +180,14 @@ void BrasswickAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juc
     }
 }
 
+void BrasswickAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The framework's default clears the outputs above the input count, so mono in, stereo
+    // out would play on the left only; like the DSP bypass, the input reaches every output.
+    if (getTotalNumInputChannels() == 1 && getTotalNumOutputChannels() == 2 && buffer.getNumChannels() >= 2)
+        buffer.copyFrom(1, 0, buffer, 0, 0, buffer.getNumSamples());
+}
+
 void BrasswickAudioProcessor::processStereoBlock(juce::AudioBuffer<float>& buffer)
 {
     const int n = buffer.getNumSamples();
@@ -204,6 +207,13 @@ void BrasswickAudioProcessor::processStereoBlock(juce::AudioBuffer<float>& buffe
         float* right = buffer.getWritePointer(1);
 
         inputGainSmoother.applyTo(left, right, n);
+        // A NaN would pass both clippers and stay in every recursive filter for good, so it
+        // enters as silence (as does infinity times a gain of 0); infinity itself is clipped.
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = silenceIfNaN(left[i]);
+            right[i] = silenceIfNaN(right[i]);
+        }
 
         safetyClipper.processBlock(buffer);
 
@@ -216,12 +226,9 @@ void BrasswickAudioProcessor::processStereoBlock(juce::AudioBuffer<float>& buffe
         safetyClipper.processBlock(buffer);
 
         outputGainSmoother.applyTo(left, right, n);
-
-        restartSmoother.process(buffer);
     }
 
     applyMute(buffer);
-    restartSmoother.remember(buffer);
 }
 
 void BrasswickAudioProcessor::applyMute(juce::AudioBuffer<float>& buffer)
@@ -234,7 +241,6 @@ void BrasswickAudioProcessor::applyMute(juce::AudioBuffer<float>& buffer)
     if (counter <= 0)
     {
         buffer.clear();
-        restartSmoother.cancel(); // the fade-in that follows starts from silence anyway
         muteCounter.store(counter + 1, std::memory_order_relaxed);
         return;
     }

@@ -7,7 +7,6 @@
 #include <LevelMeter.h>
 #include <LinearSmoother.h>
 #include <Resistor.h>
-#include <StepSmoother.h>
 #include <ToneEngine.h>
 #include <ValveEngine.h>
 
@@ -32,6 +31,8 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -140,14 +141,9 @@ private:
     LevelMeter outputLevelMeter;
     LevelMeter valveLevelMeter;
     OrkelundDSP::Resistor safetyClipper;
-    // A prepare or a Valve Mode switch restarts the engines' filters; this keeps the output
-    // from stepping when they do.
-    StepSmoother restartSmoother;
     juce::AudioBuffer<float> monoWorkBuffer{2, 128};
     PresetLocations presetLocations;
     int suspensionDepth = 0; // guarded by the callback lock
-    double preparedRate = 0.0;
-    int preparedBlockLength = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BrasswickAudioProcessor)
 };

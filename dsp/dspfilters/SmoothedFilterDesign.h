@@ -42,6 +42,16 @@ public:
 
     const Params& getParams() const noexcept override { return current; }
 
+    // Puts the parameters last set in force at once, ending any glide.
+    void finishGlide() noexcept
+    {
+        if (remaining == 0)
+            return;
+        remaining = 0;
+        current = target;
+        design.setParams(current);
+    }
+
     void process(int numSamples, float* const* channels) noexcept override
     {
         if (numSamples <= 0 || channels == nullptr)

@@ -302,5 +302,5 @@ TEST_P(EnhancerDynamicsBlocks, OutputDoesNotDependOnBlockLength)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, EnhancerDynamicsBlocks,
-                         ::testing::Combine(::testing::Values(44100.0, 48000.0),
+                         ::testing::Combine(::testing::Values(22050.0, 44100.0, 48000.0, 96000.0),
                                             ::testing::Values(1, 7, 64, 441, 4096)));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -187,7 +188,7 @@ TEST(ToneEngine, HarmonicsOneGivesTheFilteredSignalAloneAlsoDuringTheGlide)
     EXPECT_DOUBLE_EQ(e.getMidShelf()->getParams()[Dsp::paramGainDb], 5.0);
 }
 
-TEST(ToneEngine, ControlAndRateChangesGlideOver1024Samples)
+TEST(ToneEngine, ControlChangesGlideOver1024SamplesAndAPrepareEndsTheGlide)
 {
     ToneEngine e;
     e.prepare(44100.0, 256.0);
@@ -206,16 +207,19 @@ TEST(ToneEngine, ControlAndRateChangesGlideOver1024Samples)
         e.process(io);
     EXPECT_EQ(e.getLowShelf()->getParams()[Dsp::paramGainDb], 1.0);
 
-    // A new rate at prepare glides like any parameter, in all three shelves.
+    // A prepare starts afresh: the new rate and a change still gliding are in force at once,
+    // in all three shelves, so what follows does not depend on what came before.
+    e.setBass(1.0f);
+    e.process(io);
+    ASSERT_GT(e.getLowShelf()->getRemainingGlideSamples(), 0);
     e.prepare(48000.0, 256.0);
-    e.process(io);
-    e.process(io);
-    EXPECT_DOUBLE_EQ(e.getLowShelf()->getParams()[Dsp::paramSampleRate], 46050.0);
-    EXPECT_DOUBLE_EQ(e.getMidShelf()->getParams()[Dsp::paramSampleRate], 46050.0);
-    EXPECT_DOUBLE_EQ(e.getHighShelf()->getParams()[Dsp::paramSampleRate], 46050.0);
-    e.process(io);
-    e.process(io);
-    EXPECT_EQ(e.getHighShelf()->getParams()[Dsp::paramSampleRate], 48000.0);
+    for (const auto* params :
+         {&e.getLowShelf()->getParams(), &e.getMidShelf()->getParams(), &e.getHighShelf()->getParams()})
+        EXPECT_EQ((*params)[Dsp::paramSampleRate], 48000.0);
+    EXPECT_EQ(e.getLowShelf()->getParams()[Dsp::paramGainDb], 20.0);
+    EXPECT_EQ(e.getLowShelf()->getRemainingGlideSamples(), 0);
+    EXPECT_EQ(e.getMidShelf()->getRemainingGlideSamples(), 0);
+    EXPECT_EQ(e.getHighShelf()->getRemainingGlideSamples(), 0);
 }
 
 TEST(ToneEngine, OwnBufferFollowsTheBlockLengthWithoutReallocatingWithinThePreparedLength)

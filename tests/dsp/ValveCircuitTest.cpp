@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -344,30 +345,86 @@ TEST(ValveCircuit, PositiveInputIsClampedAtTwo)
     }
 }
 
-// The curve saturates a very negative input at zeroOffset. The DC blocker starts from its
-// first input after every reset, so that constant passes as silence, not as a decaying step.
-TEST(ValveCircuit, NegativeInputSaturatesAndTheDcBlockerStartsFromItsFirstInput)
+// The curve saturates a very negative input at zeroOffset, a constant that the DC blocker
+// then removes: its output decays by dcCoefficient per sample.
+TEST(ValveCircuit, NegativeInputSaturatesAndTheDcBlockerRemovesIt)
 {
     ValveCircuit c;
     prepareCircuit(c, 5, 44100.0, 1);
     juce::AudioBuffer<float> sample(2, 1);
+    float previous = 0.0f;
     for (int i = 0; i < 4410; ++i)
     {
         sample.setSample(0, 0, -10.0f);
         sample.setSample(1, 0, -10.0f);
         c.process(sample);
         ASSERT_NEAR(c.getDcInLeft(), c.getZeroOffset(), 1e-20) << i;
-        ASSERT_EQ(c.getDcOutLeft(), 0.0f) << i;
+        if (i > 0)
+        {
+            ASSERT_NEAR(c.getDcOutLeft(), previous * c.getDcCoefficient(), 1e-6f) << i;
+        }
+        previous = c.getDcOutLeft();
     }
-    EXPECT_LT(std::fabs(sample.getSample(0, 0)), 1e-6f);
+    EXPECT_NEAR(c.getDcOutLeft(), c.getZeroOffset() * std::pow(c.getDcCoefficient(), 4409.0f), 1e-4f);
+}
 
-    // After a reset the blocker takes the next input as its memory again.
-    c.reset();
-    sample.setSample(0, 0, 0.3f);
-    sample.setSample(1, 0, 0.3f);
-    c.process(sample);
-    EXPECT_EQ(c.getDcOutLeft(), 0.0f);
-    EXPECT_NE(c.getDcInLeft(), c.getZeroOffset());
+// After every reset the DC blocker starts from the curve's value at silence, whatever drive
+// and bias have done to the curve since the constants were computed: silence stays exactly
+// silent, and a transient right after a prepare starts with the sign it has after a stretch of
+// silence (starting from the first input instead turned an impulse of 0.8 into 0 followed by a
+// swing of the opposite sign).
+TEST(ValveCircuit, DcBlockerStartsFromTheCurveAtSilence)
+{
+    const auto impulseResponse = [](ValveCircuit& c)
+    {
+        juce::AudioBuffer<float> impulse(2, 256);
+        impulse.clear();
+        impulse.setSample(0, 0, 0.8f);
+        impulse.setSample(1, 0, 0.8f);
+        c.process(impulse);
+        return impulse;
+    };
+    for (const int program : {5, 6})
+        for (const auto& [drive, bias] : {std::pair{-1, -1}, std::pair{100, 70}, std::pair{80, 91}})
+        {
+            ValveCircuit afterSilence;
+            ValveCircuit afterPrepare;
+            for (auto* c : {&afterSilence, &afterPrepare})
+            {
+                prepareCircuit(*c, program, 44100.0, 256);
+                if (drive >= 0)
+                {
+                    c->setParameter(ValveCircuit::driveIndex, drive);
+                    c->setParameter(ValveCircuit::biasIndex, bias);
+                }
+            }
+            const auto label = ::testing::Message()
+                               << "program " << program << ", levels " << drive << "/" << bias;
+
+            juce::AudioBuffer<float> silence(2, 256);
+            silence.clear();
+            for (int block = 0; block < 4; ++block)
+            {
+                afterSilence.process(silence);
+                ASSERT_EQ(afterSilence.getDcOutLeft(), 0.0f) << label;
+                ASSERT_EQ(afterSilence.getDcOutRight(), 0.0f) << label;
+            }
+            // What is left is the filters' denormal guard, which the engine's clipper removes.
+            EXPECT_LT(silence.getMagnitude(0, 0, 256), 1e-12f) << label;
+
+            // The enhancer's compressor starts from unity gain after a prepare, so only the
+            // shape of the start is compared: both begin with the same positive swing.
+            const auto expected = impulseResponse(afterSilence);
+            const auto actual = impulseResponse(afterPrepare);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 2; ++i)
+                {
+                    EXPECT_GT(expected.getSample(ch, i), 0.1f)
+                        << label << ", channel " << ch << ", sample " << i;
+                    EXPECT_GT(actual.getSample(ch, i), 0.1f)
+                        << label << ", channel " << ch << ", sample " << i;
+                }
+        }
 }
 
 TEST(ValveCircuit, ZeroLengthBufferRecordsLengthAndKeepsMemories)
@@ -392,22 +449,36 @@ class ValveCircuitBlocks : public ::testing::TestWithParam<std::tuple<int, doubl
 TEST_P(ValveCircuitBlocks, OutputDoesNotDependOnBlockLength)
 {
     // No crossfade runs after prepare (the program switch inside prepare resets the filters),
-    // so the outputs match from the first sample.
+    // so the outputs match from the first sample. Below about 41 kHz the enhancer's 20 kHz
+    // low-pass sits above its limit and fades in over the first block, whose length shapes
+    // that fade: there both start with a block of the prepared length and compare after it.
     const auto [program, sampleRate, blockLength] = GetParam();
     const auto input = testSignal(sampleRate, 5000);
+    const int preparedLength = 512;
+    const int first = sampleRate < 41000.0 ? preparedLength : 0;
+    std::vector<int> wholeBlocks{5000};
+    std::vector<int> splitBlocks;
+    if (first > 0)
+    {
+        wholeBlocks = {first, 5000 - first};
+        splitBlocks.push_back(first);
+    }
+    for (int total = first; total < 5000; total += blockLength)
+        splitBlocks.push_back(blockLength);
 
     ValveCircuit whole;
-    prepareCircuit(whole, program, sampleRate);
-    const auto expected = processInBlocks(whole, input, {5000});
+    prepareCircuit(whole, program, sampleRate, preparedLength);
+    const auto expected = processInBlocks(whole, input, wholeBlocks);
 
     ValveCircuit split;
-    prepareCircuit(split, program, sampleRate);
-    const auto actual = processInBlocks(split, input, {blockLength});
-    EXPECT_TRUE(sameSamples(actual, expected));
+    prepareCircuit(split, program, sampleRate, preparedLength);
+    const auto actual = processInBlocks(split, input, splitBlocks);
+    EXPECT_TRUE(sameSamples(actual, expected, first));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ValveCircuitBlocks,
-                         ::testing::Combine(::testing::Values(5, 6), ::testing::Values(44100.0, 48000.0),
+                         ::testing::Combine(::testing::Values(5, 6),
+                                            ::testing::Values(22050.0, 44100.0, 48000.0, 96000.0),
                                             ::testing::Values(1, 7, 64, 441, 4096)));
 
 TEST(ValveCircuit, VaryingBlockLengthsGiveTheSameOutput)

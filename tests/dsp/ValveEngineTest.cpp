@@ -1,4 +1,5 @@
 #include "ValveEngine.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -646,4 +647,59 @@ TEST(ValveEngine, PrepareEndsAProgramCrossfade)
     engine.prepare(48000.0, 128.0);
     EXPECT_FALSE(engine.isChangingProgram());
     EXPECT_EQ(engine.circuit.getProgram(), ValveCircuit::triodeProgram);
+}
+
+// Switching back while the fade runs turns the fade around instead of restarting it from the
+// half-faded circuit, so two quick switches step no more than one, and once the fade is over
+// the engine sounds exactly as if it had never switched.
+TEST(ValveEngine, SwitchingBackDuringTheCrossfadeIsAsSmoothAsOneSwitch)
+{
+    const int blockLength = 64;
+    const int switchBlock = 100;
+    const int total = 160 * blockLength;
+    const auto render = [&](int backAfterBlocks)
+    {
+        ValveEngine engine;
+        engine.prepare(44100.0, blockLength);
+        engine.setDrive(0.5f);
+        engine.setBias(0.3f);
+        // A low, moderate sine: its own steps are small, so a click stands out.
+        auto signal = TestSignals::dualMono(TestSignals::sine(110.0, 44100.0, total, 0.2f));
+        for (int block = 0; block * blockLength < total; ++block)
+        {
+            if (block == switchBlock && backAfterBlocks != 0)
+                engine.changeProgram(ValveCircuit::triodeProgram);
+            if (backAfterBlocks > 0 && block == switchBlock + backAfterBlocks)
+                engine.changeProgram(ValveCircuit::pentodeProgram);
+            juce::AudioBuffer<float> b(signal.getArrayOfWritePointers(), 2, block * blockLength, blockLength);
+            engine.process(b);
+        }
+        EXPECT_FALSE(engine.isChangingProgram());
+        return signal;
+    };
+    const auto largestStep = [&](const juce::AudioBuffer<float>& out)
+    {
+        float largest = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = switchBlock * blockLength; i < total; ++i)
+                largest = std::max(largest, std::abs(out.getSample(c, i) - out.getSample(c, i - 1)));
+        return largest;
+    };
+
+    const auto neverSwitched = render(0);
+    const float singleSwitchStep = largestStep(render(-1));
+    for (const int backAfterBlocks : {1, 3, 6})
+    {
+        const auto out = render(backAfterBlocks);
+        const float step = largestStep(out);
+        EXPECT_LE(step, 1.5f * singleSwitchStep)
+            << "back after " << backAfterBlocks * blockLength << " samples: step " << step
+            << ", single switch " << singleSwitchStep;
+        const int fadeOver = (switchBlock + 2 * backAfterBlocks) * blockLength + 1;
+        for (int c = 0; c < 2; ++c)
+            for (int i = fadeOver; i < total; ++i)
+                ASSERT_EQ(out.getSample(c, i), neverSwitched.getSample(c, i))
+                    << "back after " << backAfterBlocks * blockLength << " samples, channel " << c
+                    << ", sample " << i;
+    }
 }

@@ -142,17 +142,16 @@ TEST(EngineStage, GainAndToneControlsMoveTheLevelTheExpectedWay)
               3.0);
 }
 
-// A Valve Mode switch, a new prepare and a state reload in the middle of a stream keep the
-// output finite and free of steps much larger than the signal's own.
+// A Valve Mode switch and a state reload in the middle of a stream keep the output finite
+// and free of steps much larger than the signal's own. (A prepare is a fresh start instead.)
 TEST(EngineStage, MidStreamChangesStayFiniteAndContinuous)
 {
     enum class Event
     {
         valveModeSwitch,
-        prepare,
         reload
     };
-    for (const auto event : {Event::valveModeSwitch, Event::prepare, Event::reload})
+    for (const auto event : {Event::valveModeSwitch, Event::reload})
     {
         BrasswickAudioProcessor p;
         p.valveBypassParam->setValue(1.0f);
@@ -170,8 +169,6 @@ TEST(EngineStage, MidStreamChangesStayFiniteAndContinuous)
                                                 return;
                                             if (event == Event::valveModeSwitch)
                                                 p.valveModeParam->setValueNotifyingHost(1.0f);
-                                            else if (event == Event::prepare)
-                                                p.prepareToPlay(rate, blockSize);
                                             else
                                                 p.setStateInformation(savedState.getData(),
                                                                       static_cast<int>(savedState.getSize()));

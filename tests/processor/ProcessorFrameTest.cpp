@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -227,14 +228,18 @@ TEST(ProcessorFrame, OutputStaysFiniteAndBoundedForWildInput)
 }
 
 // With the controls still, everything but the mute (which counts blocks) runs per sample, so
-// the output must not depend on how the host cuts the stream into blocks.
+// the output must not depend on how the host cuts the stream into blocks. Below about 41 kHz
+// the enhancer's low-pass fades in over the first block, whose length shapes that fade and
+// what the recursive stages after it remember: there every render starts with the
+// reference's block length.
 TEST(ProcessorFrame, OutputIsIndependentOfTheBlockLengthAcrossRatesAndLayouts)
 {
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
     const Layout layouts[] = {makeLayout(mono, mono), makeLayout(mono, stereo), makeLayout(stereo, stereo)};
     const int length = 24000;
-    const int afterLongestMute = 4 * 4096;
+    const int referenceBlockLength = 64;
+    const int afterLongestMute = referenceBlockLength + 4 * 4096;
     const auto left = TestSignals::noise(21, length, 0.6f);
     const auto right = TestSignals::noise(22, length, 0.6f);
 
@@ -248,13 +253,19 @@ TEST(ProcessorFrame, OutputIsIndependentOfTheBlockLengthAcrossRatesAndLayouts)
         p.harmonicsParam->setValue(0.6f);
         const auto input = layout.getMainInputChannelSet() == mono ? TestSignals::toBuffer({left})
                                                                    : TestSignals::stereo(left, right);
-        return Render::render(p, input, rate, blockLength);
+        std::vector<int> blockLengths{blockLength};
+        if (rate < 41000.0)
+        {
+            blockLengths.assign(2 + length / blockLength, blockLength);
+            blockLengths.front() = referenceBlockLength;
+        }
+        return Render::renderWithBlockLengths(p, input, rate, blockLengths);
     };
 
     for (const auto& layout : layouts)
-        for (const double rate : {44100.0, 48000.0, 96000.0})
+        for (const double rate : {22050.0, 44100.0, 48000.0, 96000.0})
         {
-            const auto reference = renderWith(layout, rate, 64);
+            const auto reference = renderWith(layout, rate, referenceBlockLength);
             ASSERT_TRUE(Measure::allFinite(reference));
             for (const int blockLength : {1, 7, 441, 4096})
             {
