@@ -72,6 +72,15 @@ public:
     static void processInSeries(AnalogFilter* const (&leftChain)[N], float* left,
                                 AnalogFilter* const (&rightChain)[N], float* right) noexcept
     {
+        processInSeries(leftChain, left, rightChain, right, [](float&, float&) noexcept {});
+    }
+
+    // The same after a per-sample step `before(left, right)` (a recursion of the owner's)
+    // over the `before`'s own count of samples, which must be the sections' count.
+    template <int N, typename Before>
+    static void processInSeries(AnalogFilter* const (&leftChain)[N], float* left,
+                                AnalogFilter* const (&rightChain)[N], float* right, Before&& before) noexcept
+    {
         const int count = sampleLoopCount(leftChain[0]->numSamples);
         bool together = true;
         for (int k = 0; k < N; ++k)
@@ -79,6 +88,8 @@ public:
                 together = together && !f->crossfadePending && sampleLoopCount(f->numSamples) == count;
         if (!together)
         {
+            for (int i = 0; i < count; ++i)
+                before(left[i], right[i]);
             for (AnalogFilter* f : leftChain)
                 f->processBlock(left);
             for (AnalogFilter* f : rightChain)
@@ -99,6 +110,7 @@ public:
         {
             float l = left[i];
             float r = right[i];
+            before(l, r);
             for (int k = 0; k < N; ++k)
             {
                 l = step(l, c[0][k], s[0][k]);

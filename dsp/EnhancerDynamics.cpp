@@ -249,6 +249,14 @@ void EnhancerDynamics::processUnlinkedPeaks(float* left, float* right, int count
     // Slot 0 holds the previous sample's gain.
     float gainsLeft[stretch + 1], gainsRight[stretch + 1];
 
+    // The peak holds and envelopes of both channels in lanes 0 and 1 (2 and 3 repeat them),
+    // with holdPeak's and followEnvelope's steps made selects.
+    F4 peak = set(peakLeft, peakRight, peakLeft, peakRight);
+    F4 envelope = set(envLeft, envRight, envLeft, envRight);
+    I4 hold = setInt(holdLeft, holdRight, holdLeft, holdRight);
+    const I4 holdLimit = splatInt(holdLength);
+    const F4 one = splat(1.0f);
+
     for (int start = 0; start < count; start += stretch)
     {
         const int n = std::min(stretch, count - start);
@@ -257,12 +265,31 @@ void EnhancerDynamics::processUnlinkedPeaks(float* left, float* right, int count
 
         for (int i = 0; i < n; ++i)
         {
-            holdPeak(std::fabs(l[i]), peakLeft, holdLeft);
-            holdPeak(std::fabs(r[i]), peakRight, holdRight);
-            followEnvelope(envRight, std::fabs(peakRight));
-            followEnvelope(envLeft, std::fabs(peakLeft));
-            envelopesLeft[i] = envLeft;
-            envelopesRight[i] = envRight;
+            const F4 magnitude = abs(set(l[i], r[i], l[i], r[i]));
+            const M4 decaying = hold > holdLimit;
+            hold = select(decaying, hold - splatInt(1), hold) + splatInt(1);
+            peak = select(decaying, peak * splat(0.9998f), peak);
+            const M4 rising = magnitude > peak;
+            peak = select(rising, magnitude, peak);
+            hold = select(rising, splatInt(0), hold);
+            peak = select(peak > splat(20.0f), splat(20.0f), peak);
+
+            const F4 x = abs(peak);
+            F4 attack = splat(attackCoef);
+            F4 release = splat(releaseCoef);
+            if (!all(envelope < splat(0.9f)))
+            {
+                float attackLeft, releaseLeft, attackRight, releaseRight;
+                coefficientsFor(lane0(envelope), attackLeft, releaseLeft);
+                coefficientsFor(lane1(envelope), attackRight, releaseRight);
+                attack = set(attackLeft, attackRight, attackLeft, attackRight);
+                release = set(releaseLeft, releaseRight, releaseLeft, releaseRight);
+            }
+            const F4 attacking = (one - attack) * envelope + attack * x;
+            const F4 releasing = (one - release) * envelope + release * x;
+            envelope = select(x > envelope, attacking, releasing);
+            envelopesLeft[i] = lane0(envelope);
+            envelopesRight[i] = lane1(envelope);
         }
 
         gainsLeft[0] = gainLeftPrev;
@@ -302,6 +329,13 @@ void EnhancerDynamics::processUnlinkedPeaks(float* left, float* right, int count
         gainLeftPrev = gainLeft;
         gainRightPrev = gainRight;
     }
+
+    peakLeft = lane0(peak);
+    peakRight = lane1(peak);
+    envLeft = lane0(envelope);
+    envRight = lane1(envelope);
+    holdLeft = lane0(hold);
+    holdRight = lane1(hold);
 }
 
 void EnhancerDynamics::process(float* left, float* right) noexcept

@@ -21,11 +21,11 @@ inline Simd::D2 exp2Wide(Simd::D2 x) noexcept
     using namespace Simd;
     const D2 limited = clamp(x, -160.0, 160.0);
     const D2 k = roundNearest(limited);
-    // e^(r ln 2) for |r| <= 1/2 by its Taylor series to the 11th power: 4e-13 relative.
+    // e^(r ln 2) for |r| <= 1/2 by its Taylor series to the 8th power: 3e-10 relative, far
+    // below float's half ulp.
     const D2 y = (limited - k) * splat(0.69314718055994530942);
-    D2 p = splat(1.0 / 39916800.0);
-    for (const double c : {1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0,
-                           1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0})
+    D2 p = splat(1.0 / 40320.0);
+    for (const double c : {1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0})
         p = p * y + splat(c);
     return p * powerOfTwo(k);
 }
@@ -47,9 +47,9 @@ inline Simd::D2 logParts(Simd::D2 m, Simd::D2 k) noexcept
     using namespace Simd;
     const D2 s = (m - splat(1.0)) / (m + splat(1.0));
     const D2 s2 = s * s;
-    // |s| <= 0.1716: the series to s^17 leaves 2e-15 relative.
-    D2 p = splat(1.0 / 17.0);
-    for (const double c : {1.0 / 15.0, 1.0 / 13.0, 1.0 / 11.0, 1.0 / 9.0, 1.0 / 7.0, 1.0 / 5.0, 1.0 / 3.0, 1.0})
+    // |s| <= 0.1716: the series to s^11 leaves 5e-11 relative.
+    D2 p = splat(1.0 / 11.0);
+    for (const double c : {1.0 / 9.0, 1.0 / 7.0, 1.0 / 5.0, 1.0 / 3.0, 1.0})
         p = p * s2 + splat(c);
     return k * splat(0.69314718055994530942) + splat(2.0) * s * p;
 }

@@ -1,6 +1,7 @@
 #include "ValveCircuit.h"
 #include "FastMath.h"
 #include "FastPaths.h"
+#include "SampleCount.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -202,7 +203,7 @@ void ValveCircuit::runTubeAndDcBlocker(float* samples, int count, float& dcOutMe
     dcInMemory = dcIn;
 }
 
-void ValveCircuit::runTubeAndDcBlockers(float* left, float* right, int count) noexcept
+void ValveCircuit::runTubeDcBlockersAndFilters(float* left, float* right, int count) noexcept
 {
     for (float* samples : {left, right})
     {
@@ -212,13 +213,16 @@ void ValveCircuit::runTubeAndDcBlockers(float* left, float* right, int count) no
         for (; i < count; ++i)
             samples[i] = tubeCurve(samples[i]);
     }
+    // The blockers' recursions and the filters' in one loop.
     float outLeft = dcOutLeft, inLeft = dcInLeft, outRight = dcOutRight, inRight = dcInRight;
     const float c = dcCoefficient;
-    for (int i = 0; i < count; ++i)
-    {
-        left[i] = dcBlockerStep(left[i], outLeft, inLeft, c);
-        right[i] = dcBlockerStep(right[i], outRight, inRight, c);
-    }
+    OrkelundDSP::AnalogFilter::processInSeries({&lowPassLeft, &highPassLeft}, left, {&lowPassRight, &highPassRight},
+                                               right,
+                                               [&](float& l, float& r) noexcept
+                                               {
+                                                   l = dcBlockerStep(l, outLeft, inLeft, c);
+                                                   r = dcBlockerStep(r, outRight, inRight, c);
+                                               });
     dcOutLeft = outLeft;
     dcInLeft = inLeft;
     dcOutRight = outRight;
@@ -267,11 +271,9 @@ void ValveCircuit::process(juce::AudioSampleBuffer& buffer)
         dcBlockerPrimed = true;
     }
 
-    if (FastPaths::enabled)
+    if (FastPaths::enabled && sampleLoopCount(lowPassLeft.getNumSamples()) == n)
     {
-        runTubeAndDcBlockers(left, right, n);
-        OrkelundDSP::AnalogFilter::processInSeries({&lowPassLeft, &highPassLeft}, left,
-                                                   {&lowPassRight, &highPassRight}, right);
+        runTubeDcBlockersAndFilters(left, right, n);
     }
     else
     {

@@ -77,8 +77,9 @@ public:
 private:
     void updateTubeConstants() noexcept;
     void runTubeAndDcBlocker(float* samples, int count, float& dcOutMemory, float& dcInMemory) const noexcept;
-    // The same for both channels: the curve four samples at a time, then both blockers.
-    void runTubeAndDcBlockers(float* left, float* right, int count) noexcept;
+    // The same for both channels, the curve four samples at a time, then the output filters:
+    // the four filters' processBlock after it, sample by sample.
+    void runTubeDcBlockersAndFilters(float* left, float* right, int count) noexcept;
 
     bool prepared = false;
     float sampleRate = 44100.0f;

@@ -1,0 +1,100 @@
+#pragma once
+
+// Second-order sections in series over a left and a right channel, the two channels side by
+// side in double lanes and every section in one loop, so that their recursions overlap. Per
+// lane and section the steps are DirectFormI::process's.
+
+#include "Biquad.h"
+#include "DirectFormI.h"
+#include "Simd.h"
+
+namespace Dsp
+{
+template <int MaxSections> class StereoCascade
+{
+public:
+    // Appends a section with its two channels' memories; false once full. A section that
+    // ends a filter hands its output on rounded to float, as the filter's own loop does.
+    bool add(const Biquad& coefficients, DirectFormI& left, DirectFormI& right, bool endsFilter) noexcept
+    {
+        if (count == MaxSections)
+            return false;
+        sections[count] = {&coefficients, {&left, &right}, endsFilter};
+        ++count;
+        return true;
+    }
+
+    // Samples [from, to) in place; false (nothing done) for a section count it has no loop for.
+    bool process(float* left, float* right, int from, int to) noexcept
+    {
+        switch (count)
+        {
+        case 3: run<3>(left, right, from, to); return true;
+        case 4: run<4>(left, right, from, to); return true;
+        case 5: run<5>(left, right, from, to); return true;
+        default: return false;
+        }
+    }
+
+private:
+    struct Section
+    {
+        const Biquad* coefficients;
+        DirectFormI* memory[2];
+        bool endsFilter;
+    };
+
+    template <int N> void run(float* left, float* right, int from, int to) noexcept
+    {
+        using namespace Simd;
+        D2 b0[N], b1[N], b2[N], a1[N], a2[N], x1[N], x2[N], y1[N], y2[N];
+        bool rounds[N];
+        for (int k = 0; k < N; ++k)
+        {
+            const Biquad& c = *sections[k].coefficients;
+            b0[k] = splat(c.b0);
+            b1[k] = splat(c.b1);
+            b2[k] = splat(c.b2);
+            a1[k] = splat(c.a1);
+            a2[k] = splat(c.a2);
+            const auto l = sections[k].memory[0]->getMemory();
+            const auto r = sections[k].memory[1]->getMemory();
+            x1[k] = pair(l.x1, r.x1);
+            x2[k] = pair(l.x2, r.x2);
+            y1[k] = pair(l.y1, r.y1);
+            y2[k] = pair(l.y2, r.y2);
+            rounds[k] = sections[k].endsFilter;
+        }
+        const D2 threshold = splat(DirectFormI::flushThreshold);
+        const D2 zero = splat(0.0);
+
+        for (int i = from; i < to; ++i)
+        {
+            D2 v = pair(static_cast<double>(left[i]), static_cast<double>(right[i]));
+            for (int k = 0; k < N; ++k)
+            {
+                D2 y = ((b0[k] * v + b1[k] * x1[k]) + (b2[k] * x2[k] - a2[k] * y2[k])) - a1[k] * y1[k];
+                const M2 tiny = abs(y) < threshold;
+                if (any(tiny))
+                    y = select(tiny, zero, y);
+                x2[k] = x1[k];
+                x1[k] = v;
+                y2[k] = y1[k];
+                y1[k] = y;
+                v = rounds[k] ? roundToFloat(y) : y;
+            }
+            left[i] = static_cast<float>(lane0(v));
+            right[i] = static_cast<float>(lane1(v));
+        }
+
+        for (int k = 0; k < N; ++k)
+        {
+            sections[k].memory[0]->setMemory({lane0(x1[k]), lane0(x2[k]), lane0(y1[k]), lane0(y2[k])});
+            sections[k].memory[1]->setMemory({lane1(x1[k]), lane1(x2[k]), lane1(y1[k]), lane1(y2[k])});
+        }
+    }
+
+    Section sections[MaxSections]{};
+    int count = 0;
+};
+} // namespace Dsp
