@@ -256,7 +256,7 @@ inline M2 operator<(D2 a, D2 b) noexcept { return lanes<M2>(a, b, [](double x, d
 inline bool any(M2 m) noexcept { return m.v[0] || m.v[1]; }
 inline D2 roundToFloat(D2 a) noexcept
 {
-    return {{static_cast<double>(static_cast<float>(a.v[0])), static_cast<double>(static_cast<float>(a.v[1]))}};
+    return lanes<D2>(a, [](double x) { return static_cast<double>(static_cast<float>(x)); });
 }
 inline D2 select(M2 m, D2 a, D2 b) noexcept { return {{m.v[0] ? a.v[0] : b.v[0], m.v[1] ? a.v[1] : b.v[1]}}; }
 inline D2 operator+(D2 a, D2 b) noexcept { return lanes<D2>(a, b, [](double x, double y) { return x + y; }); }

@@ -150,9 +150,9 @@ bool ToneEngine::processShelvesTogether(int n, float* const* channels) noexcept
     if (!FastPaths::enabled || lowShelf == nullptr || midShelf == nullptr || highShelf == nullptr ||
         lowShelf->isGliding() || midShelf->isGliding() || highShelf->isGliding())
         return false;
-    Dsp::StereoCascade<5> cascade;
-    return lowShelf->addSectionsTo(cascade) && midShelf->addSectionsTo(cascade) &&
-           highShelf->addSectionsTo(cascade) && cascade.process(channels[0], channels[1], 0, n);
+    Dsp::StereoCascade<3> cascade;
+    return lowShelf->addSectionTo(cascade) && midShelf->addSectionTo(cascade) &&
+           highShelf->addSectionTo(cascade) && cascade.process(channels[0], channels[1], 0, n);
 }
 
 void ToneEngine::resizeOwnBuffer(int numSamples)

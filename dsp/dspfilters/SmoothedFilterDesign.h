@@ -93,15 +93,12 @@ public:
     const DesignClass& getDesign() const noexcept { return design; }
     bool isGliding() const noexcept { return remaining > 0; }
 
-    // Hands the design's sections and both channels' memories to a loop that runs several
-    // filters at once (see StereoCascade); false if it has no room for them all.
-    template <class Cascade> bool addSectionsTo(Cascade& cascade) noexcept
+    // Hands a one-section design and both channels' memories to a loop that runs several
+    // filters at once (see StereoCascade); false for more sections or no room.
+    template <class Cascade> bool addSectionTo(Cascade& cascade) noexcept
     {
         static_assert(Channels == 2, "a stereo loop");
-        for (int s = 0; s < design.getNumStages(); ++s)
-            if (!cascade.add(design.getStage(s), states[0][s], states[1][s], s == design.getNumStages() - 1))
-                return false;
-        return true;
+        return design.getNumStages() == 1 && cascade.add(design.getStage(0), states[0][0], states[1][0]);
     }
     // Samples still to process before the target is in force; 0 when no glide runs.
     int getRemainingGlideSamples() const noexcept { return remaining; }

@@ -1,8 +1,9 @@
 #pragma once
 
-// Second-order sections in series over a left and a right channel, the two channels side by
-// side in double lanes and every section in one loop, so that their recursions overlap. Per
-// lane and section the steps are DirectFormI::process's.
+// Filters of one second-order section each, in series over a left and a right channel: the
+// two channels side by side in double lanes and every section in one loop, so that their
+// recursions overlap. Per lane and section the steps are DirectFormI::process's, and each
+// filter hands its output on rounded to float, as a filter's own loop does.
 
 #include "Biquad.h"
 #include "DirectFormI.h"
@@ -13,27 +14,24 @@ namespace Dsp
 template <int MaxSections> class StereoCascade
 {
 public:
-    // Appends a section with its two channels' memories; false once full. A section that
-    // ends a filter hands its output on rounded to float, as the filter's own loop does.
-    bool add(const Biquad& coefficients, DirectFormI& left, DirectFormI& right, bool endsFilter) noexcept
+    // Appends a filter's section with its two channels' memories; false once full.
+    bool add(const Biquad& coefficients, DirectFormI& left, DirectFormI& right) noexcept
     {
         if (count == MaxSections)
             return false;
-        sections[count] = {&coefficients, {&left, &right}, endsFilter};
+        sections[count] = {&coefficients, {&left, &right}};
         ++count;
         return true;
     }
 
-    // Samples [from, to) in place; false (nothing done) for a section count it has no loop for.
+    // Samples [from, to) in place once it holds all MaxSections filters; false (nothing
+    // done) before.
     bool process(float* left, float* right, int from, int to) noexcept
     {
-        switch (count)
-        {
-        case 3: run<3>(left, right, from, to); return true;
-        case 4: run<4>(left, right, from, to); return true;
-        case 5: run<5>(left, right, from, to); return true;
-        default: return false;
-        }
+        if (count != MaxSections)
+            return false;
+        run(left, right, from, to);
+        return true;
     }
 
 private:
@@ -41,14 +39,13 @@ private:
     {
         const Biquad* coefficients;
         DirectFormI* memory[2];
-        bool endsFilter;
     };
 
-    template <int N> void run(float* left, float* right, int from, int to) noexcept
+    void run(float* left, float* right, int from, int to) noexcept
     {
         using namespace Simd;
+        constexpr int N = MaxSections;
         D2 b0[N], b1[N], b2[N], a1[N], a2[N], x1[N], x2[N], y1[N], y2[N];
-        bool rounds[N];
         for (int k = 0; k < N; ++k)
         {
             const Biquad& c = *sections[k].coefficients;
@@ -63,7 +60,6 @@ private:
             x2[k] = pair(l.x2, r.x2);
             y1[k] = pair(l.y1, r.y1);
             y2[k] = pair(l.y2, r.y2);
-            rounds[k] = sections[k].endsFilter;
         }
         const D2 threshold = splat(DirectFormI::flushThreshold);
         const D2 zero = splat(0.0);
@@ -81,7 +77,7 @@ private:
                 x1[k] = v;
                 y2[k] = y1[k];
                 y1[k] = y;
-                v = rounds[k] ? roundToFloat(y) : y;
+                v = roundToFloat(y);
             }
             left[i] = static_cast<float>(lane0(v));
             right[i] = static_cast<float>(lane1(v));
