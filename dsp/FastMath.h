@@ -103,16 +103,43 @@ namespace Chosen = Libm;
 namespace Chosen = Own;
 #endif
 
-inline Simd::F4 exp2(Simd::F4 x) noexcept { return Chosen::exp2(x); }
-inline Simd::F4 exp(Simd::F4 x) noexcept { return Chosen::exp(x); }
-inline Simd::F4 log(Simd::F4 x) noexcept { return Chosen::log(x); }
+inline Simd::F4 exp2(Simd::F4 x) noexcept
+{
+    return Chosen::exp2(x);
+}
+inline Simd::F4 exp(Simd::F4 x) noexcept
+{
+    return Chosen::exp(x);
+}
+inline Simd::F4 log(Simd::F4 x) noexcept
+{
+    return Chosen::log(x);
+}
 #if BRASSWICK_LIBM_MATH
-inline float exp2(float x) noexcept { return std::pow(2.0f, x); }
-inline float exp(float x) noexcept { return std::exp(x); }
-inline float log(float x) noexcept { return std::log(x); }
+inline float exp2(float x) noexcept
+{
+    return std::pow(2.0f, x);
+}
+inline float exp(float x) noexcept
+{
+    return std::exp(x);
+}
+inline float log(float x) noexcept
+{
+    return std::log(x);
+}
 #else
-inline float exp2(float x) noexcept { return Simd::lane0(Own::exp2(Simd::splat(x))); }
-inline float exp(float x) noexcept { return Simd::lane0(Own::exp(Simd::splat(x))); }
-inline float log(float x) noexcept { return Simd::lane0(Own::log(Simd::splat(x))); }
+inline float exp2(float x) noexcept
+{
+    return Simd::lane0(Own::exp2(Simd::splat(x)));
+}
+inline float exp(float x) noexcept
+{
+    return Simd::lane0(Own::exp(Simd::splat(x)));
+}
+inline float log(float x) noexcept
+{
+    return Simd::lane0(Own::log(Simd::splat(x)));
+}
 #endif
 } // namespace FastMath

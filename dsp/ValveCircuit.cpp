@@ -216,8 +216,8 @@ void ValveCircuit::runTubeDcBlockersAndFilters(float* left, float* right, int co
     // The blockers' recursions and the filters' in one loop.
     float outLeft = dcOutLeft, inLeft = dcInLeft, outRight = dcOutRight, inRight = dcInRight;
     const float c = dcCoefficient;
-    OrkelundDSP::AnalogFilter::processInSeries({&lowPassLeft, &highPassLeft}, left, {&lowPassRight, &highPassRight},
-                                               right,
+    OrkelundDSP::AnalogFilter::processInSeries({&lowPassLeft, &highPassLeft}, left,
+                                               {&lowPassRight, &highPassRight}, right,
                                                [&](float& l, float& r) noexcept
                                                {
                                                    l = dcBlockerStep(l, outLeft, inLeft, c);

@@ -94,18 +94,54 @@ TEST_P(FastMathUlp, WithinTwoUlpOfTheCLibraryOverItsRange)
     }
 }
 
-Simd::F4 ownExp2(Simd::F4 x) { return FastMath::Own::exp2(x); }
-Simd::F4 ownExp(Simd::F4 x) { return FastMath::Own::exp(x); }
-Simd::F4 ownLog(Simd::F4 x) { return FastMath::Own::log(x); }
-Simd::F4 libmExp2(Simd::F4 x) { return FastMath::Libm::exp2(x); }
-Simd::F4 libmExp(Simd::F4 x) { return FastMath::Libm::exp(x); }
-Simd::F4 libmLog(Simd::F4 x) { return FastMath::Libm::log(x); }
-float chosenExp2(float x) { return FastMath::exp2(x); }
-float chosenExp(float x) { return FastMath::exp(x); }
-float chosenLog(float x) { return FastMath::log(x); }
-Simd::F4 chosenExp2Lanes(Simd::F4 x) { return FastMath::exp2(x); }
-Simd::F4 chosenExpLanes(Simd::F4 x) { return FastMath::exp(x); }
-Simd::F4 chosenLogLanes(Simd::F4 x) { return FastMath::log(x); }
+Simd::F4 ownExp2(Simd::F4 x)
+{
+    return FastMath::Own::exp2(x);
+}
+Simd::F4 ownExp(Simd::F4 x)
+{
+    return FastMath::Own::exp(x);
+}
+Simd::F4 ownLog(Simd::F4 x)
+{
+    return FastMath::Own::log(x);
+}
+Simd::F4 libmExp2(Simd::F4 x)
+{
+    return FastMath::Libm::exp2(x);
+}
+Simd::F4 libmExp(Simd::F4 x)
+{
+    return FastMath::Libm::exp(x);
+}
+Simd::F4 libmLog(Simd::F4 x)
+{
+    return FastMath::Libm::log(x);
+}
+float chosenExp2(float x)
+{
+    return FastMath::exp2(x);
+}
+float chosenExp(float x)
+{
+    return FastMath::exp(x);
+}
+float chosenLog(float x)
+{
+    return FastMath::log(x);
+}
+Simd::F4 chosenExp2Lanes(Simd::F4 x)
+{
+    return FastMath::exp2(x);
+}
+Simd::F4 chosenExpLanes(Simd::F4 x)
+{
+    return FastMath::exp(x);
+}
+Simd::F4 chosenLogLanes(Simd::F4 x)
+{
+    return FastMath::log(x);
+}
 
 // exp2: the tube curve's exponent, from a clamped-high input down to far below the work point
 // (overflow to infinity included); exp: the gain computer's dB / 8.7 in both directions
@@ -113,7 +149,8 @@ Simd::F4 chosenLogLanes(Simd::F4 x) { return FastMath::log(x); }
 INSTANTIATE_TEST_SUITE_P(
     OwnFunctions, FastMathUlp,
     testing::Values(MathCase{"exp2", ownExp2, libmExp2, chosenExp2, chosenExp2Lanes, -160.0f, 140.0f, false},
-                    MathCase{"exp2 near 0", ownExp2, libmExp2, chosenExp2, chosenExp2Lanes, -2.0f, 2.0f, false},
+                    MathCase{"exp2 near 0", ownExp2, libmExp2, chosenExp2, chosenExp2Lanes, -2.0f, 2.0f,
+                             false},
                     MathCase{"exp", ownExp, libmExp, chosenExp, chosenExpLanes, -110.0f, 95.0f, false},
                     MathCase{"exp near 0", ownExp, libmExp, chosenExp, chosenExpLanes, -1.0f, 1.0f, false},
                     MathCase{"log", ownLog, libmLog, chosenLog, chosenLogLanes, 1.17549435e-38f, 20.0f, true},
@@ -148,7 +185,8 @@ void expectSameBits(const juce::AudioBuffer<float>& fast, const juce::AudioBuffe
         for (int i = 0; i < fast.getNumSamples(); ++i)
             if (std::memcmp(f + i, r + i, sizeof(float)) != 0)
             {
-                ADD_FAILURE() << what << ": channel " << c << " sample " << i << ": " << f[i] << " vs " << r[i];
+                ADD_FAILURE() << what << ": channel " << c << " sample " << i << ": " << f[i] << " vs "
+                              << r[i];
                 return;
             }
     }
