@@ -17,6 +17,10 @@ endif()
 
 add_compile_options(${BRASSWICK_STRICT_FP_FLAGS})
 
+# Everything is built position-independent; without this every public member function called
+# from its own source file (per sample, in the DSP) goes through the PLT and is never inlined.
+add_compile_options(-fno-semantic-interposition)
+
 # JUCE settings shared by the plug-in and the host test: no web browser, curl or the codecs
 # Debian's JUCE does not bundle, no splash screen or usage reporting.
 set(BRASSWICK_JUCE_CONFIG

@@ -166,20 +166,11 @@ void AnalogFilter::computeCoefficients() noexcept
 void AnalogFilter::runSection(float* samples, int count, const Coefficients& c, State& s) noexcept
 {
     // Locals, so that the in-place writes cannot alias the state or the coefficients.
-    const float b0 = c.b0, b1 = c.b1, b2 = c.b2, a1 = c.a1, a2 = c.a2;
-    float x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
+    const Coefficients coefficients = c;
+    State local = s;
     for (int i = 0; i < count; ++i)
-    {
-        const float x = samples[i];
-        const float y = (((b0 * x + x1 * b1) + x2 * b2) + y1 * a1) + y2 * a2;
-        y2 = y1;
-        // The offset keeps the feedback path out of denormal numbers when the input falls silent.
-        y1 = y + 1.0e-18f;
-        x2 = x1;
-        x1 = x;
-        samples[i] = y;
-    }
-    s = State{x1, x2, y1, y2};
+        samples[i] = step(samples[i], coefficients, local);
+    s = local;
 }
 
 void AnalogFilter::processBlock(float* samples)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ProtoFilter.h"
+#include "SampleCount.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace OrkelundDSP
@@ -64,11 +66,82 @@ public:
     // The cut-off above which a low-pass passes the signal and a high-pass silences it.
     static double limitFor(int sampleRateInteger) noexcept;
 
+    // Runs each chain's sections in series over its channel, like processBlock on each in
+    // turn. When none crossfades, all of them run in one loop, so that their recursions overlap.
+    template <int N>
+    static void processInSeries(AnalogFilter* const (&leftChain)[N], float* left,
+                                AnalogFilter* const (&rightChain)[N], float* right) noexcept
+    {
+        processInSeries(leftChain, left, rightChain, right, [](float&, float&) noexcept {});
+    }
+
+    // The same after a per-sample step `before(left, right)` (a recursion of the owner's)
+    // over the `before`'s own count of samples, which must be the sections' count.
+    template <int N, typename Before>
+    static void processInSeries(AnalogFilter* const (&leftChain)[N], float* left,
+                                AnalogFilter* const (&rightChain)[N], float* right, Before&& before) noexcept
+    {
+        const int count = sampleLoopCount(leftChain[0]->numSamples);
+        bool together = true;
+        for (int k = 0; k < N; ++k)
+            for (const AnalogFilter* f : {leftChain[k], rightChain[k]})
+                together = together && !f->crossfadePending && sampleLoopCount(f->numSamples) == count;
+        if (!together)
+        {
+            for (int i = 0; i < count; ++i)
+                before(left[i], right[i]);
+            for (AnalogFilter* f : leftChain)
+                f->processBlock(left);
+            for (AnalogFilter* f : rightChain)
+                f->processBlock(right);
+            return;
+        }
+
+        Coefficients c[2][N];
+        State s[2][N];
+        for (int k = 0; k < N; ++k)
+        {
+            c[0][k] = leftChain[k]->current;
+            s[0][k] = leftChain[k]->state;
+            c[1][k] = rightChain[k]->current;
+            s[1][k] = rightChain[k]->state;
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            float l = left[i];
+            float r = right[i];
+            before(l, r);
+            for (int k = 0; k < N; ++k)
+            {
+                l = step(l, c[0][k], s[0][k]);
+                r = step(r, c[1][k], s[1][k]);
+            }
+            left[i] = l;
+            right[i] = r;
+        }
+        for (int k = 0; k < N; ++k)
+        {
+            leftChain[k]->state = s[0][k];
+            rightChain[k]->state = s[1][k];
+        }
+    }
+
 private:
     bool isAboveLimit(float hz) const noexcept;
     void computeCoefficients() noexcept;
     void growScratch(std::size_t length);
     static void runSection(float* samples, int count, const Coefficients& c, State& s) noexcept;
+
+    static float step(float x, const Coefficients& c, State& s) noexcept
+    {
+        const float y = (((c.b0 * x + s.x1 * c.b1) + s.x2 * c.b2) + s.y1 * c.a1) + s.y2 * c.a2;
+        s.y2 = s.y1;
+        // The offset keeps the feedback path out of denormal numbers when the input falls silent.
+        s.y1 = y + 1.0e-18f;
+        s.x2 = s.x1;
+        s.x1 = x;
+        return y;
+    }
 
     double sampleRate = 44100.0;
     double numSamples = 0.0;

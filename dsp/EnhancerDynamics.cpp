@@ -1,6 +1,9 @@
 #include "EnhancerDynamics.h"
+#include "FastMath.h"
+#include "FastPaths.h"
 #include "SampleCount.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -9,6 +12,30 @@ namespace
 float dbToGain(float dB) noexcept
 {
     return std::exp(dB * 2.302585f / 20.0f);
+}
+
+// The per-sample form, on the math functions the block loops use too.
+float sampleDbToGain(float dB) noexcept
+{
+    return FastMath::exp(dB * 2.302585f / 20.0f);
+}
+
+Simd::F4 sampleDbToGain(Simd::F4 dB) noexcept
+{
+    return FastMath::exp(dB * Simd::splat(2.302585f) / Simd::splat(20.0f));
+}
+
+float clampTo999(float x) noexcept
+{
+    x = x > 0.999f ? 0.999f : x;
+    return x < -0.999f ? -0.999f : x;
+}
+
+Simd::F4 clampTo999(Simd::F4 x) noexcept
+{
+    using namespace Simd;
+    x = select(x > splat(0.999f), splat(0.999f), x);
+    return select(x < splat(-0.999f), splat(-0.999f), x);
 }
 } // namespace
 
@@ -144,7 +171,7 @@ void EnhancerDynamics::coefficientsFor(float envelope, float& attack, float& rel
 
 float EnhancerDynamics::gainFor(float envelope) const noexcept
 {
-    const float level = std::log(envelope) * 20.0f / 2.302585f;
+    const float level = FastMath::log(envelope) * 20.0f / 2.302585f;
 
     float g;
     if (level < thresholdF)
@@ -155,11 +182,11 @@ float EnhancerDynamics::gainFor(float envelope) const noexcept
     {
         const float d = level - thresholdF;
         const float k = (log2Ratio - 1.0f) * d * invKneeWidth + 1.0f;
-        g = dbToGain(d / k + thresholdF - level) * makeupLin;
+        g = sampleDbToGain(d / k + thresholdF - level) * makeupLin;
     }
     else
     {
-        g = dbToGain((level - kneeTopDb) * invRatio + (thresholdF + kneeOffsetDb) - level) * makeupLin;
+        g = sampleDbToGain((level - kneeTopDb) * invRatio + (thresholdF + kneeOffsetDb) - level) * makeupLin;
     }
 
     if (g < 1.0e-5f)
@@ -167,36 +194,159 @@ float EnhancerDynamics::gainFor(float envelope) const noexcept
     return g;
 }
 
-float EnhancerDynamics::detect(float& envelope, float x) const noexcept
+Simd::F4 EnhancerDynamics::gainFor(Simd::F4 envelope) const noexcept
+{
+    using namespace Simd;
+    const F4 level = FastMath::log(envelope) * splat(20.0f) / splat(2.302585f);
+    const F4 threshold = splat(thresholdF);
+
+    const F4 d = level - threshold;
+    const F4 k = splat(log2Ratio - 1.0f) * d * splat(invKneeWidth) + splat(1.0f);
+    const F4 inKnee = d / k + threshold - level;
+    const F4 aboveKnee =
+        (level - splat(kneeTopDb)) * splat(invRatio) + splat(thresholdF + kneeOffsetDb) - level;
+    const F4 makeup = splat(makeupLin);
+    const F4 compressed = sampleDbToGain(select(level < splat(kneeTopDb), inKnee, aboveKnee)) * makeup;
+    const F4 g = select(level < threshold, makeup, compressed);
+    return select(g < splat(1.0e-5f), splat(1.0e-5f), g);
+}
+
+void EnhancerDynamics::followEnvelope(float& envelope, float x) const noexcept
 {
     float attack = 0.0f;
     float release = 0.0f;
     coefficientsFor(envelope, attack, release);
     const float c = x > envelope ? attack : release;
     envelope = (1.0f - c) * envelope + c * x;
+}
+
+float EnhancerDynamics::detect(float& envelope, float x) const noexcept
+{
+    followEnvelope(envelope, x);
     return gainFor(envelope);
 }
 
 void EnhancerDynamics::holdPeak(float magnitude, float& peak, int& hold) const noexcept
 {
-    if (hold > holdLength)
-    {
-        hold = hold - 1;
-        peak = peak * 0.9998f;
-    }
+    // Selects rather than branches: the signal decides them.
+    const bool decaying = hold > holdLength;
+    hold = decaying ? hold - 1 : hold;
+    peak = decaying ? peak * 0.9998f : peak;
     hold = hold + 1;
-    if (magnitude > peak)
+    const bool rising = magnitude > peak;
+    peak = rising ? magnitude : peak;
+    hold = rising ? 0 : hold;
+    peak = peak > 20.0f ? 20.0f : peak;
+}
+
+void EnhancerDynamics::processUnlinkedPeaks(float* left, float* right, int count) noexcept
+{
+    using namespace Simd;
+    // The envelopes are recursive, sample by sample; the gains and everything after them
+    // depend on the envelope alone, so they run four samples at a time.
+    constexpr int stretch = 64;
+    float envelopesLeft[stretch], envelopesRight[stretch];
+    // Slot 0 holds the previous sample's gain.
+    float gainsLeft[stretch + 1], gainsRight[stretch + 1];
+
+    // The peak holds and envelopes of both channels in lanes 0 and 1 (2 and 3 repeat them),
+    // with holdPeak's and followEnvelope's steps made selects.
+    F4 peak = set(peakLeft, peakRight, peakLeft, peakRight);
+    F4 envelope = set(envLeft, envRight, envLeft, envRight);
+    I4 hold = setInt(holdLeft, holdRight, holdLeft, holdRight);
+    const I4 holdLimit = splatInt(holdLength);
+    const F4 one = splat(1.0f);
+
+    for (int start = 0; start < count; start += stretch)
     {
-        peak = magnitude;
-        hold = 0;
+        const int n = std::min(stretch, count - start);
+        float* const l = left + start;
+        float* const r = right + start;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const F4 magnitude = abs(set(l[i], r[i], l[i], r[i]));
+            const M4 decaying = hold > holdLimit;
+            hold = select(decaying, hold - splatInt(1), hold) + splatInt(1);
+            peak = select(decaying, peak * splat(0.9998f), peak);
+            const M4 rising = magnitude > peak;
+            peak = select(rising, magnitude, peak);
+            hold = select(rising, splatInt(0), hold);
+            peak = select(peak > splat(20.0f), splat(20.0f), peak);
+
+            const F4 x = abs(peak);
+            F4 attack = splat(attackCoef);
+            F4 release = splat(releaseCoef);
+            if (!all(envelope < splat(0.9f)))
+            {
+                float attackLeft, releaseLeft, attackRight, releaseRight;
+                coefficientsFor(lane0(envelope), attackLeft, releaseLeft);
+                coefficientsFor(lane1(envelope), attackRight, releaseRight);
+                attack = set(attackLeft, attackRight, attackLeft, attackRight);
+                release = set(releaseLeft, releaseRight, releaseLeft, releaseRight);
+            }
+            const F4 attacking = (one - attack) * envelope + attack * x;
+            const F4 releasing = (one - release) * envelope + release * x;
+            envelope = select(x > envelope, attacking, releasing);
+            envelopesLeft[i] = lane0(envelope);
+            envelopesRight[i] = lane1(envelope);
+        }
+
+        gainsLeft[0] = gainLeftPrev;
+        gainsRight[0] = gainRightPrev;
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            store(gainsLeft + 1 + i, gainFor(load(envelopesLeft + i)));
+            store(gainsRight + 1 + i, gainFor(load(envelopesRight + i)));
+        }
+        for (; i < n; ++i)
+        {
+            gainsLeft[1 + i] = gainFor(envelopesLeft[i]);
+            gainsRight[1 + i] = gainFor(envelopesRight[i]);
+        }
+
+        const F4 now = splat(0.4f);
+        const F4 before = splat(0.6f);
+        i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const F4 appliedLeft = load(gainsLeft + 1 + i) * now + load(gainsLeft + i) * before;
+            const F4 appliedRight = load(gainsRight + 1 + i) * now + load(gainsRight + i) * before;
+            store(l + i, clampTo999(load(l + i) * appliedLeft));
+            store(r + i, clampTo999(load(r + i) * appliedRight));
+        }
+        for (; i < n; ++i)
+        {
+            const float appliedLeft = gainsLeft[1 + i] * 0.4f + gainsLeft[i] * 0.6f;
+            const float appliedRight = gainsRight[1 + i] * 0.4f + gainsRight[i] * 0.6f;
+            l[i] = clampTo999(l[i] * appliedLeft);
+            r[i] = clampTo999(r[i] * appliedRight);
+        }
+
+        gainLeft = gainsLeft[n];
+        gainRight = gainsRight[n];
+        gainLeftPrev = gainLeft;
+        gainRightPrev = gainRight;
     }
-    if (peak > 20.0f)
-        peak = 20.0f;
+
+    peakLeft = lane0(peak);
+    peakRight = lane1(peak);
+    envLeft = lane0(envelope);
+    envRight = lane1(envelope);
+    holdLeft = lane0(hold);
+    holdRight = lane1(hold);
 }
 
 void EnhancerDynamics::process(float* left, float* right) noexcept
 {
     const int count = sampleLoopCount(numSamples);
+
+    if (FastPaths::enabled && peakMode != 0 && unlinked != 0)
+    {
+        processUnlinkedPeaks(left, right, count);
+        return;
+    }
 
     for (int i = 0; i < count; ++i)
     {
@@ -235,14 +385,8 @@ void EnhancerDynamics::process(float* left, float* right) noexcept
 
         if (peakMode != 0)
         {
-            if (left[i] > 0.999f)
-                left[i] = 0.999f;
-            else if (left[i] < -0.999f)
-                left[i] = -0.999f;
-            if (right[i] > 0.999f)
-                right[i] = 0.999f;
-            else if (right[i] < -0.999f)
-                right[i] = -0.999f;
+            left[i] = clampTo999(left[i]);
+            right[i] = clampTo999(right[i]);
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Simd.h"
+
 // Compressor and peak limiter for the harmonic enhancer's high-passed copies, in place.
 class EnhancerDynamics
 {
@@ -33,6 +35,8 @@ public:
     void coefficientsFor(float envelope, float& attack, float& release) const noexcept;
     // The raw gain (before smoothing) for an envelope value.
     float gainFor(float envelope) const noexcept;
+    // gainFor for four envelope values.
+    Simd::F4 gainFor(Simd::F4 envelope) const noexcept;
 
     // Read-only views for tests.
     int getParameter(int index) const noexcept;
@@ -63,6 +67,9 @@ public:
 private:
     void updateDerived() noexcept;
     float detect(float& envelope, float x) const noexcept;
+    void followEnvelope(float& envelope, float x) const noexcept;
+    // The preset's unlinked peak mode, the gains worked out a stretch at a time.
+    void processUnlinkedPeaks(float* left, float* right, int count) noexcept;
     void holdPeak(float magnitude, float& peak, int& hold) const noexcept;
 
     int attackMs = 20;

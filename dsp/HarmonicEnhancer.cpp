@@ -1,4 +1,5 @@
 #include "HarmonicEnhancer.h"
+#include "FastPaths.h"
 #include "SampleCount.h"
 
 #include <algorithm>
@@ -137,6 +138,14 @@ float HarmonicEnhancer::shape(float x) const noexcept
     return y;
 }
 
+Simd::F4 HarmonicEnhancer::shape(Simd::F4 x) const noexcept
+{
+    Simd::F4 y = Simd::splat(coefficients[numCoefficients - 1]);
+    for (int k = numCoefficients - 2; k >= 0; --k)
+        y = y * x + Simd::splat(coefficients[static_cast<std::size_t>(k)]);
+    return y;
+}
+
 void HarmonicEnhancer::process(float* left, float* right)
 {
     const int count = sampleLoopCount(numSamples);
@@ -147,26 +156,48 @@ void HarmonicEnhancer::process(float* left, float* right)
     std::copy(left, left + copyLength, workLeft.data());
     std::copy(right, right + copyLength, workRight.data());
 
-    highPassLeft.processBlock(workLeft.data());
-    highPassRight.processBlock(workRight.data());
-
-    dynamics.process(workLeft.data(), workRight.data());
-
-    for (int i = 0; i < count; ++i)
+    float* const wl = workLeft.data();
+    float* const wr = workRight.data();
+    const bool fast = FastPaths::enabled;
+    if (fast)
     {
-        const auto ui = static_cast<std::size_t>(i);
-        workLeft[ui] = shape(workLeft[ui]);
-        workRight[ui] = shape(workRight[ui]);
+        OrkelundDSP::AnalogFilter::processInSeries({&highPassLeft}, wl, {&highPassRight}, wr);
+    }
+    else
+    {
+        highPassLeft.processBlock(wl);
+        highPassRight.processBlock(wr);
     }
 
-    lowPassLeft.processBlock(workLeft.data());
-    lowPassRight.processBlock(workRight.data());
+    dynamics.process(wl, wr);
 
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+    if (fast)
+        for (; i + 4 <= count; i += 4)
+        {
+            Simd::store(wl + i, shape(Simd::load(wl + i)));
+            Simd::store(wr + i, shape(Simd::load(wr + i)));
+        }
+    for (; i < count; ++i)
     {
-        const auto ui = static_cast<std::size_t>(i);
-        left[i] = workLeft[ui] * mix + left[i];
-        right[i] = workRight[ui] * mix + right[i];
+        wl[i] = shape(wl[i]);
+        wr[i] = shape(wr[i]);
+    }
+
+    if (fast)
+    {
+        OrkelundDSP::AnalogFilter::processInSeries({&lowPassLeft}, wl, {&lowPassRight}, wr);
+    }
+    else
+    {
+        lowPassLeft.processBlock(wl);
+        lowPassRight.processBlock(wr);
+    }
+
+    for (int j = 0; j < count; ++j)
+    {
+        left[j] = wl[j] * mix + left[j];
+        right[j] = wr[j] * mix + right[j];
     }
 }
 

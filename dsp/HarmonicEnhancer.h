@@ -2,6 +2,7 @@
 
 #include "AnalogFilter.h"
 #include "EnhancerDynamics.h"
+#include "Simd.h"
 
 #include <array>
 #include <vector>
@@ -40,6 +41,7 @@ public:
     const Polynomial& getCoefficients() const noexcept { return coefficients; }
     // The shaping polynomial, by Horner's rule.
     float shape(float x) const noexcept;
+    Simd::F4 shape(Simd::F4 x) const noexcept;
     std::size_t getWorkCapacity() const noexcept { return workLeft.size(); }
     const OrkelundDSP::AnalogFilter& getHighPassLeft() const noexcept { return highPassLeft; }
     const OrkelundDSP::AnalogFilter& getHighPassRight() const noexcept { return highPassRight; }

@@ -1,5 +1,8 @@
 #include "LevelMeter.h"
 
+#include "FastPaths.h"
+#include "Simd.h"
+
 #include <cmath>
 
 void LevelMeter::setSampleRate(float rate) noexcept
@@ -42,8 +45,7 @@ float LevelMeter::follow(const float* samples, int numSamples, float level) cons
             x = std::isnan(x) ? 0.0f : ceiling; // a NaN sample must not poison the envelope
         const float c = x > level ? attackCoef : releaseCoef;
         level = (level - x) * c + x;
-        if (level > ceiling)
-            level = ceiling;
+        level = ceiling < level ? ceiling : level;
     }
     return level;
 }
@@ -55,6 +57,42 @@ void LevelMeter::process(const juce::AudioSampleBuffer& buffer) noexcept
                     std::memory_order_relaxed);
     levelRight.store(follow(buffer.getReadPointer(1), n, levelRight.load(std::memory_order_relaxed)),
                      std::memory_order_relaxed);
+}
+
+void LevelMeter::processPair(LevelMeter& a, LevelMeter& b, const juce::AudioSampleBuffer& buffer) noexcept
+{
+    if (!FastPaths::enabled)
+    {
+        a.process(buffer);
+        b.process(buffer);
+        return;
+    }
+
+    using namespace Simd;
+    const int n = buffer.getNumSamples();
+    const float* const left = buffer.getReadPointer(0);
+    const float* const right = buffer.getReadPointer(1);
+    const auto load = [](const std::atomic<float>& level) { return level.load(std::memory_order_relaxed); };
+    // Lanes: a's left and right, b's left and right; the same steps as follow() in each.
+    F4 level = set(load(a.levelLeft), load(a.levelRight), load(b.levelLeft), load(b.levelRight));
+    const F4 ceiling = set(a.ceiling, a.ceiling, b.ceiling, b.ceiling);
+    const F4 attack = set(a.attackCoef, a.attackCoef, b.attackCoef, b.attackCoef);
+    const F4 release = set(a.releaseCoef, a.releaseCoef, b.releaseCoef, b.releaseCoef);
+    const F4 zero = splat(0.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        F4 x = abs(set(left[i], right[i], left[i], right[i]));
+        x = select(x <= ceiling, x, select(isNan(x), zero, ceiling));
+        const F4 c = select(x > level, attack, release);
+        level = (level - x) * c + x;
+        level = minOf(ceiling, level);
+    }
+    float out[4];
+    store(out, level);
+    a.levelLeft.store(out[0], std::memory_order_relaxed);
+    a.levelRight.store(out[1], std::memory_order_relaxed);
+    b.levelLeft.store(out[2], std::memory_order_relaxed);
+    b.levelRight.store(out[3], std::memory_order_relaxed);
 }
 
 float LevelMeter::getLevel(int channel) const noexcept

@@ -18,6 +18,8 @@ public:
     void setReleaseTime(float ms) noexcept;
 
     void process(const juce::AudioSampleBuffer& buffer) noexcept;
+    // Both meters over the same buffer, their four envelopes side by side.
+    static void processPair(LevelMeter& a, LevelMeter& b, const juce::AudioSampleBuffer& buffer) noexcept;
 
     float getLevel(int channel) const noexcept;
     float getLevelDb(int channel) const noexcept;

@@ -26,19 +26,3 @@ void LinearSmoother::setValue(float newTarget) noexcept
     else
         step = (target - currentValue) / static_cast<float>(countdown);
 }
-
-float LinearSmoother::getNextValue() noexcept
-{
-    if (countdown <= 0)
-    {
-        currentValue = target;
-    }
-    else
-    {
-        currentValue = currentValue + step;
-        --countdown;
-        if (currentValue < 0.0f)
-            currentValue = 0.0f;
-    }
-    return currentValue;
-}

@@ -8,7 +8,43 @@ public:
 
     void reset(double sampleRate, double rampLengthSeconds) noexcept;
     void setValue(float newTarget) noexcept;
-    float getNextValue() noexcept;
+    float getNextValue() noexcept
+    {
+        if (countdown <= 0)
+        {
+            currentValue = target;
+        }
+        else
+        {
+            currentValue = currentValue + step;
+            --countdown;
+            if (currentValue < 0.0f)
+                currentValue = 0.0f;
+        }
+        return currentValue;
+    }
+
+    // Multiplies n samples of both channels by one value each, as n getNextValue calls would.
+    void applyTo(float* left, float* right, int n) noexcept
+    {
+        if (countdown <= 0 && n > 0)
+        {
+            currentValue = target;
+            const float g = target;
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] = left[i] * g;
+                right[i] = right[i] * g;
+            }
+            return;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = getNextValue();
+            left[i] = left[i] * g;
+            right[i] = right[i] * g;
+        }
+    }
 
     float getCurrentValue() const noexcept { return currentValue; }
     float getTargetValue() const noexcept { return target; }

@@ -1,4 +1,5 @@
 #include "ToneEngine.h"
+#include "FastPaths.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -122,12 +123,15 @@ void ToneEngine::process(juce::AudioSampleBuffer& io)
     buffer.copyFrom(1, 0, io, 1, 0, n);
 
     float* const* own = buffer.getArrayOfWritePointers();
-    if (lowShelf != nullptr)
-        lowShelf->process(n, own);
-    if (midShelf != nullptr)
-        midShelf->process(n, own);
-    if (highShelf != nullptr)
-        highShelf->process(n, own);
+    if (!processShelvesTogether(n, own))
+    {
+        if (lowShelf != nullptr)
+            lowShelf->process(n, own);
+        if (midShelf != nullptr)
+            midShelf->process(n, own);
+        if (highShelf != nullptr)
+            highShelf->process(n, own);
+    }
 
     const float w = wetMix;
     const float dry = 1.0f - w;
@@ -138,6 +142,17 @@ void ToneEngine::process(juce::AudioSampleBuffer& io)
         for (int i = 0; i < n; ++i)
             out[i] = w * wet[i] + dry * out[i];
     }
+}
+
+bool ToneEngine::processShelvesTogether(int n, float* const* channels) noexcept
+{
+    // Outside glides the three shelves run as one cascade.
+    if (!FastPaths::enabled || lowShelf == nullptr || midShelf == nullptr || highShelf == nullptr ||
+        lowShelf->isGliding() || midShelf->isGliding() || highShelf->isGliding())
+        return false;
+    Dsp::StereoCascade<3> cascade;
+    return lowShelf->addSectionTo(cascade) && midShelf->addSectionTo(cascade) &&
+           highShelf->addSectionTo(cascade) && cascade.process(channels[0], channels[1], 0, n);
 }
 
 void ToneEngine::resizeOwnBuffer(int numSamples)

@@ -1,4 +1,7 @@
 #include "ValveCircuit.h"
+#include "FastMath.h"
+#include "FastPaths.h"
+#include "SampleCount.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -157,12 +160,37 @@ float ValveCircuit::tubeCurve(float x) const noexcept
     else
     {
         const float u = x - workPoint;
-        const float e = std::pow(2.0f, u * distortion * -1.442695f);
+        const float e = FastMath::exp2(u * distortion * -1.442695f);
         const float d = 1.0f - e;
         y = d == 0.0f ? valueAtWorkPoint : u / d;
     }
     return y + zeroOffset;
 }
+
+Simd::F4 ValveCircuit::tubeCurve(Simd::F4 x) const noexcept
+{
+    using namespace Simd;
+    const F4 atWorkPoint = splat(valueAtWorkPoint);
+    const F4 u = x - splat(workPoint);
+    const F4 e = FastMath::exp2(u * splat(distortion) * splat(-1.442695f));
+    const F4 d = splat(1.0f) - e;
+    const F4 y = select(x == splat(workPoint) || d == splat(0.0f), atWorkPoint, u / d);
+    return y + splat(zeroOffset);
+}
+
+namespace
+{
+float dcBlockerStep(float y, float& dcOut, float& dcIn, float coefficient) noexcept
+{
+    float out = dcOut * coefficient + y - dcIn;
+    // After a signal falls silent the pole's decay would otherwise stall on a subnormal
+    // value (the curve gives exactly 0 there), which every later sample pays for.
+    out = std::fabs(out) < std::numeric_limits<float>::min() ? 0.0f : out;
+    dcIn = y;
+    dcOut = out;
+    return out;
+}
+} // namespace
 
 void ValveCircuit::runTubeAndDcBlocker(float* samples, int count, float& dcOutMemory,
                                        float& dcInMemory) const noexcept
@@ -170,19 +198,35 @@ void ValveCircuit::runTubeAndDcBlocker(float* samples, int count, float& dcOutMe
     float dcOut = dcOutMemory;
     float dcIn = dcInMemory;
     for (int i = 0; i < count; ++i)
-    {
-        const float y = tubeCurve(samples[i]);
-        float out = dcOut * dcCoefficient + y - dcIn;
-        // After a signal falls silent the pole's decay would otherwise stall on a subnormal
-        // value (the curve gives exactly 0 there), which every later sample pays for.
-        if (std::fabs(out) < std::numeric_limits<float>::min())
-            out = 0.0f;
-        dcIn = y;
-        dcOut = out;
-        samples[i] = out;
-    }
+        samples[i] = dcBlockerStep(tubeCurve(samples[i]), dcOut, dcIn, dcCoefficient);
     dcOutMemory = dcOut;
     dcInMemory = dcIn;
+}
+
+void ValveCircuit::runTubeDcBlockersAndFilters(float* left, float* right, int count) noexcept
+{
+    for (float* samples : {left, right})
+    {
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            Simd::store(samples + i, tubeCurve(Simd::load(samples + i)));
+        for (; i < count; ++i)
+            samples[i] = tubeCurve(samples[i]);
+    }
+    // The blockers' recursions and the filters' in one loop.
+    float outLeft = dcOutLeft, inLeft = dcInLeft, outRight = dcOutRight, inRight = dcInRight;
+    const float c = dcCoefficient;
+    OrkelundDSP::AnalogFilter::processInSeries({&lowPassLeft, &highPassLeft}, left,
+                                               {&lowPassRight, &highPassRight}, right,
+                                               [&](float& l, float& r) noexcept
+                                               {
+                                                   l = dcBlockerStep(l, outLeft, inLeft, c);
+                                                   r = dcBlockerStep(r, outRight, inRight, c);
+                                               });
+    dcOutLeft = outLeft;
+    dcInLeft = inLeft;
+    dcOutRight = outRight;
+    dcInRight = inRight;
 }
 
 void ValveCircuit::process(juce::AudioSampleBuffer& buffer)
@@ -211,10 +255,8 @@ void ValveCircuit::process(juce::AudioSampleBuffer& buffer)
     // No lower limit: the curve saturates negative inputs by itself.
     for (int i = 0; i < n; ++i)
     {
-        if (left[i] > 2.0f)
-            left[i] = 2.0f;
-        if (right[i] > 2.0f)
-            right[i] = 2.0f;
+        left[i] = left[i] > 2.0f ? 2.0f : left[i];
+        right[i] = right[i] > 2.0f ? 2.0f : right[i];
     }
 
     if (!dcBlockerPrimed)
@@ -229,13 +271,20 @@ void ValveCircuit::process(juce::AudioSampleBuffer& buffer)
         dcBlockerPrimed = true;
     }
 
-    runTubeAndDcBlocker(left, n, dcOutLeft, dcInLeft);
-    runTubeAndDcBlocker(right, n, dcOutRight, dcInRight);
+    if (FastPaths::enabled && sampleLoopCount(lowPassLeft.getNumSamples()) == n)
+    {
+        runTubeDcBlockersAndFilters(left, right, n);
+    }
+    else
+    {
+        runTubeAndDcBlocker(left, n, dcOutLeft, dcInLeft);
+        runTubeAndDcBlocker(right, n, dcOutRight, dcInRight);
 
-    lowPassLeft.processBlock(left);
-    highPassLeft.processBlock(left);
-    lowPassRight.processBlock(right);
-    highPassRight.processBlock(right);
+        lowPassLeft.processBlock(left);
+        highPassLeft.processBlock(left);
+        lowPassRight.processBlock(right);
+        highPassRight.processBlock(right);
+    }
 }
 
 bool ValveCircuit::hasFiniteState() const noexcept

@@ -2,6 +2,7 @@
 
 #include "AnalogFilter.h"
 #include "HarmonicEnhancer.h"
+#include "Simd.h"
 
 #include <array>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -71,10 +72,14 @@ public:
 
     // The tube transfer curve with the current constants, before the DC blocker.
     float tubeCurve(float x) const noexcept;
+    Simd::F4 tubeCurve(Simd::F4 x) const noexcept;
 
 private:
     void updateTubeConstants() noexcept;
     void runTubeAndDcBlocker(float* samples, int count, float& dcOutMemory, float& dcInMemory) const noexcept;
+    // The same for both channels, the curve four samples at a time, then the output filters:
+    // the four filters' processBlock after it, sample by sample.
+    void runTubeDcBlockersAndFilters(float* left, float* right, int count) noexcept;
 
     bool prepared = false;
     float sampleRate = 44100.0f;

@@ -157,12 +157,7 @@ void ValveEngine::process(juce::AudioSampleBuffer& hostBuffer)
     float* const ownLeft = buffer.getWritePointer(0);
     float* const ownRight = buffer.getWritePointer(1);
 
-    for (int i = 0; i < n; ++i)
-    {
-        const float g = inputStageGain.getNextValue();
-        ownLeft[i] = ownLeft[i] * g;
-        ownRight[i] = ownRight[i] * g;
-    }
+    inputStageGain.applyTo(ownLeft, ownRight, n);
 
     clipper.processBlock(buffer);
 
@@ -181,12 +176,7 @@ void ValveEngine::process(juce::AudioSampleBuffer& hostBuffer)
         circuit.process(buffer);
     }
 
-    for (int i = 0; i < n; ++i)
-    {
-        const float g = outputStageGain.getNextValue();
-        ownLeft[i] = ownLeft[i] * g;
-        ownRight[i] = ownRight[i] * g;
-    }
+    outputStageGain.applyTo(ownLeft, ownRight, n);
 
     clipper.processBlock(buffer);
 

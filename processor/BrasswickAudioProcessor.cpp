@@ -223,13 +223,13 @@ void BrasswickAudioProcessor::processStereoBlock(juce::AudioBuffer<float>& buffe
         float* left = buffer.getWritePointer(0);
         float* right = buffer.getWritePointer(1);
 
+        inputGainSmoother.applyTo(left, right, n);
         // A NaN would pass both clippers and stay in every recursive filter for good, so it
         // enters as silence (as does infinity times a gain of 0); infinity itself is clipped.
         for (int i = 0; i < n; ++i)
         {
-            const float g = inputGainSmoother.getNextValue();
-            left[i] = silenceIfNaN(left[i] * g);
-            right[i] = silenceIfNaN(right[i] * g);
+            left[i] = silenceIfNaN(left[i]);
+            right[i] = silenceIfNaN(right[i]);
         }
 
         safetyClipper.processBlock(buffer);
@@ -238,17 +238,11 @@ void BrasswickAudioProcessor::processStereoBlock(juce::AudioBuffer<float>& buffe
             valveEngine.process(buffer);
         toneEngine.process(buffer);
 
-        outputLevelMeter.process(buffer);
-        valveLevelMeter.process(buffer);
+        LevelMeter::processPair(outputLevelMeter, valveLevelMeter, buffer);
 
         safetyClipper.processBlock(buffer);
 
-        for (int i = 0; i < n; ++i)
-        {
-            const float g = outputGainSmoother.getNextValue();
-            left[i] *= g;
-            right[i] *= g;
-        }
+        outputGainSmoother.applyTo(left, right, n);
     }
 
     applyMute(buffer);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test: the suite, the host test
-# through the built VST3/LV2/VST2 plug-ins, the suite again under ASan+UBSan and under
-# TSan, and the fuzzers for a bounded time. The editor's tests run on a virtual X display.
+# through the built VST3/LV2/VST2 plug-ins, the suite again with the C library's math, under
+# ASan+UBSan and under TSan, and the fuzzers for a bounded time. The editor's tests run on a
+# virtual X display.
 source "$(dirname "$0")/common.sh"
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${GUI_TEST_PACKAGES[@]}" clang libclang-rt-14-dev
@@ -11,6 +12,11 @@ start_virtual_display
 echo "== build and test (release)"
 configure_and_build "$ROOT/build/release" --
 ctest --test-dir "$ROOT/build/release" --output-on-failure -j "$JOBS"
+
+echo "== test with the C library's exponentials and logarithm (BRASSWICK_LIBM_MATH)"
+configure_and_build "$ROOT/build/libm" brasswick_tests -- \
+    -DBRASSWICK_LIBM_MATH=ON -DBRASSWICK_HOST_TESTS=OFF -DBRASSWICK_BENCH=OFF
+ctest --test-dir "$ROOT/build/libm" --output-on-failure -j "$JOBS"
 
 echo "== test under AddressSanitizer + UndefinedBehaviorSanitizer"
 configure_and_build "$ROOT/build/asan" brasswick_tests brasswick_editor_tests brasswick_resource_tests -- \

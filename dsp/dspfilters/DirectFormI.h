@@ -17,6 +17,20 @@ public:
     // above float's smallest normal number, so the float output is never subnormal either.
     static constexpr double flushThreshold = 1e-30;
 
+    // The last two inputs and outputs, for loops that run several sections at once.
+    struct Memory
+    {
+        double x1, x2, y1, y2;
+    };
+    Memory getMemory() const noexcept { return {x1, x2, y1, y2}; }
+    void setMemory(const Memory& m) noexcept
+    {
+        x1 = m.x1;
+        x2 = m.x2;
+        y1 = m.y1;
+        y2 = m.y2;
+    }
+
     void reset() noexcept { x1 = x2 = y1 = y2 = 0.0; }
     bool isFinite() const noexcept
     {

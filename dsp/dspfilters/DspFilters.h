@@ -9,3 +9,4 @@
 #include "Filter.h"
 #include "Params.h"
 #include "SmoothedFilterDesign.h"
+#include "StereoCascade.h"

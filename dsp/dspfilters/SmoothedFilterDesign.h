@@ -3,6 +3,7 @@
 // Our own implementation of the Dsp filter-kit interface the tone engine uses: a filter whose
 // parameter changes glide over a fixed number of samples.
 
+#include "FastPaths.h"
 #include "Filter.h"
 #include "Params.h"
 
@@ -62,6 +63,11 @@ public:
             for (int c = 0; c < Channels; ++c)
                 channels[c][i] = processSample(c, channels[c][i]);
         }
+        if (FastPaths::enabled && design.getNumStages() == DesignClass::maxStages)
+        {
+            processSteady(i, numSamples, channels);
+            return;
+        }
         // Channels side by side, so that their independent recursions overlap.
         for (int j = i; j < numSamples; ++j)
             for (int c = 0; c < Channels; ++c)
@@ -85,6 +91,15 @@ public:
     }
 
     const DesignClass& getDesign() const noexcept { return design; }
+    bool isGliding() const noexcept { return remaining > 0; }
+
+    // Hands a one-section design and both channels' memories to a loop that runs several
+    // filters at once (see StereoCascade); false for more sections or no room.
+    template <class Cascade> bool addSectionTo(Cascade& cascade) noexcept
+    {
+        static_assert(Channels == 2, "a stereo loop");
+        return design.getNumStages() == 1 && cascade.add(design.getStage(0), states[0][0], states[1][0]);
+    }
     // Samples still to process before the target is in force; 0 when no glide runs.
     int getRemainingGlideSamples() const noexcept { return remaining; }
 
@@ -104,6 +119,26 @@ private:
                 current[p] = start[p] + (target[p] - start[p]) * t;
         }
         design.setParams(current);
+    }
+
+    // Outside a glide, with every stage in use: the stages and their states in locals, the
+    // stage loop unrolled, the same steps as processSample.
+    void processSteady(int from, int numSamples, float* const* channels) noexcept
+    {
+        constexpr int numStages = DesignClass::maxStages;
+        Biquad stages[numStages];
+        for (int s = 0; s < numStages; ++s)
+            stages[s] = design.getStage(s);
+        auto local = states;
+        for (int j = from; j < numSamples; ++j)
+            for (int c = 0; c < Channels; ++c)
+            {
+                double v = static_cast<double>(channels[c][j]);
+                for (int s = 0; s < numStages; ++s)
+                    v = local[c][s].process(v, stages[s]);
+                channels[c][j] = static_cast<float>(v);
+            }
+        states = local;
     }
 
     float processSample(int channel, float x) noexcept

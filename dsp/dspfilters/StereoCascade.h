@@ -1,0 +1,96 @@
+#pragma once
+
+// Filters of one second-order section each, in series over a left and a right channel: the
+// two channels side by side in double lanes and every section in one loop, so that their
+// recursions overlap. Per lane and section the steps are DirectFormI::process's, and each
+// filter hands its output on rounded to float, as a filter's own loop does.
+
+#include "Biquad.h"
+#include "DirectFormI.h"
+#include "Simd.h"
+
+namespace Dsp
+{
+template <int MaxSections> class StereoCascade
+{
+public:
+    // Appends a filter's section with its two channels' memories; false once full.
+    bool add(const Biquad& coefficients, DirectFormI& left, DirectFormI& right) noexcept
+    {
+        if (count == MaxSections)
+            return false;
+        sections[count] = {&coefficients, {&left, &right}};
+        ++count;
+        return true;
+    }
+
+    // Samples [from, to) in place once it holds all MaxSections filters; false (nothing
+    // done) before.
+    bool process(float* left, float* right, int from, int to) noexcept
+    {
+        if (count != MaxSections)
+            return false;
+        run(left, right, from, to);
+        return true;
+    }
+
+private:
+    struct Section
+    {
+        const Biquad* coefficients;
+        DirectFormI* memory[2];
+    };
+
+    void run(float* left, float* right, int from, int to) noexcept
+    {
+        using namespace Simd;
+        constexpr int N = MaxSections;
+        D2 b0[N], b1[N], b2[N], a1[N], a2[N], x1[N], x2[N], y1[N], y2[N];
+        for (int k = 0; k < N; ++k)
+        {
+            const Biquad& c = *sections[k].coefficients;
+            b0[k] = splat(c.b0);
+            b1[k] = splat(c.b1);
+            b2[k] = splat(c.b2);
+            a1[k] = splat(c.a1);
+            a2[k] = splat(c.a2);
+            const auto l = sections[k].memory[0]->getMemory();
+            const auto r = sections[k].memory[1]->getMemory();
+            x1[k] = pair(l.x1, r.x1);
+            x2[k] = pair(l.x2, r.x2);
+            y1[k] = pair(l.y1, r.y1);
+            y2[k] = pair(l.y2, r.y2);
+        }
+        const D2 threshold = splat(DirectFormI::flushThreshold);
+        const D2 zero = splat(0.0);
+
+        for (int i = from; i < to; ++i)
+        {
+            D2 v = pair(static_cast<double>(left[i]), static_cast<double>(right[i]));
+            for (int k = 0; k < N; ++k)
+            {
+                D2 y = ((b0[k] * v + b1[k] * x1[k]) + (b2[k] * x2[k] - a2[k] * y2[k])) - a1[k] * y1[k];
+                const M2 tiny = abs(y) < threshold;
+                if (any(tiny))
+                    y = select(tiny, zero, y);
+                x2[k] = x1[k];
+                x1[k] = v;
+                y2[k] = y1[k];
+                y1[k] = y;
+                v = roundToFloat(y);
+            }
+            left[i] = static_cast<float>(lane0(v));
+            right[i] = static_cast<float>(lane1(v));
+        }
+
+        for (int k = 0; k < N; ++k)
+        {
+            sections[k].memory[0]->setMemory({lane0(x1[k]), lane0(x2[k]), lane0(y1[k]), lane0(y2[k])});
+            sections[k].memory[1]->setMemory({lane1(x1[k]), lane1(x2[k]), lane1(y1[k]), lane1(y2[k])});
+        }
+    }
+
+    Section sections[MaxSections]{};
+    int count = 0;
+};
+} // namespace Dsp

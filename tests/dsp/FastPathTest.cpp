@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include "AnalogFilter.h"
+#include "FastMath.h"
+#include "FastPaths.h"
+#include "support/Render.h"
+#include "support/TestSignals.h"
+
+#include <BrasswickAudioProcessor.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace
+{
+// Distance in representable floats; NaNs count as equal to each other only.
+std::int64_t ulpDistance(float a, float b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b) ? 0 : INT64_MAX;
+    if (a == b)
+        return 0;
+    const auto key = [](float f)
+    {
+        std::int32_t i;
+        std::memcpy(&i, &f, sizeof(i));
+        return i < 0 ? static_cast<std::int64_t>(INT32_MIN) - i : static_cast<std::int64_t>(i);
+    };
+    return std::llabs(key(a) - key(b));
+}
+
+struct MathCase
+{
+    const char* name;
+    Simd::F4 (*own)(Simd::F4);
+    Simd::F4 (*libm)(Simd::F4);
+    float (*chosenScalar)(float);
+    Simd::F4 (*chosen)(Simd::F4);
+    // The range the DSP calls it over, swept evenly or (logarithmic) by ratio.
+    float low, high;
+    bool logarithmic;
+};
+
+class FastMathUlp : public testing::TestWithParam<MathCase>
+{
+};
+
+// Within 2 ulp of the C library everywhere in the range, and the one-value form gives the
+// same bits as the four-lane form (which the block loops and the per-sample code rely on).
+TEST_P(FastMathUlp, WithinTwoUlpOfTheCLibraryOverItsRange)
+{
+    const auto& c = GetParam();
+    constexpr int steps = 400000;
+    std::int64_t worst = 0;
+    float worstAt = 0.0f;
+    for (int j = 0; j <= steps; j += 4)
+    {
+        float x[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const double t = static_cast<double>(std::min(j + k, steps)) / steps;
+            x[k] = c.logarithmic
+                       ? static_cast<float>(std::exp(std::log(static_cast<double>(c.low)) +
+                                                     t * std::log(static_cast<double>(c.high / c.low))))
+                       : static_cast<float>(static_cast<double>(c.low) +
+                                            t * (static_cast<double>(c.high) - static_cast<double>(c.low)));
+        }
+        float own[4], libm[4], chosen[4];
+        Simd::store(own, c.own(Simd::load(x)));
+        Simd::store(libm, c.libm(Simd::load(x)));
+        Simd::store(chosen, c.chosen(Simd::load(x)));
+        for (int k = 0; k < 4; ++k)
+        {
+            const auto d = ulpDistance(own[k], libm[k]);
+            if (d > worst)
+            {
+                worst = d;
+                worstAt = x[k];
+            }
+            ASSERT_EQ(ulpDistance(c.chosenScalar(x[k]), chosen[k]), 0) << c.name << " at " << x[k];
+        }
+    }
+    EXPECT_LE(worst, 2) << c.name << " worst at " << worstAt;
+
+    for (const float special : {0.0f, -0.0f, 1.0f, -1.0f, HUGE_VALF, -HUGE_VALF, NAN, 1.0e-40f})
+    {
+        const float own = Simd::lane0(c.own(Simd::splat(special)));
+        const float libm = Simd::lane0(c.libm(Simd::splat(special)));
+        EXPECT_LE(ulpDistance(own, libm), 2) << c.name << " at " << special << ": " << own << " vs " << libm;
+    }
+}
+
+Simd::F4 ownExp2(Simd::F4 x)
+{
+    return FastMath::Own::exp2(x);
+}
+Simd::F4 ownExp(Simd::F4 x)
+{
+    return FastMath::Own::exp(x);
+}
+Simd::F4 ownLog(Simd::F4 x)
+{
+    return FastMath::Own::log(x);
+}
+Simd::F4 libmExp2(Simd::F4 x)
+{
+    return FastMath::Libm::exp2(x);
+}
+Simd::F4 libmExp(Simd::F4 x)
+{
+    return FastMath::Libm::exp(x);
+}
+Simd::F4 libmLog(Simd::F4 x)
+{
+    return FastMath::Libm::log(x);
+}
+float chosenExp2(float x)
+{
+    return FastMath::exp2(x);
+}
+float chosenExp(float x)
+{
+    return FastMath::exp(x);
+}
+float chosenLog(float x)
+{
+    return FastMath::log(x);
+}
+Simd::F4 chosenExp2Lanes(Simd::F4 x)
+{
+    return FastMath::exp2(x);
+}
+Simd::F4 chosenExpLanes(Simd::F4 x)
+{
+    return FastMath::exp(x);
+}
+Simd::F4 chosenLogLanes(Simd::F4 x)
+{
+    return FastMath::log(x);
+}
+
+// exp2: the tube curve's exponent, from a clamped-high input down to far below the work point
+// (overflow to infinity included); exp: the gain computer's dB / 8.7 in both directions
+// (underflow to 0 included); log: envelopes from the smallest normal number to the peak limit.
+INSTANTIATE_TEST_SUITE_P(
+    OwnFunctions, FastMathUlp,
+    testing::Values(MathCase{"exp2", ownExp2, libmExp2, chosenExp2, chosenExp2Lanes, -160.0f, 140.0f, false},
+                    MathCase{"exp2 near 0", ownExp2, libmExp2, chosenExp2, chosenExp2Lanes, -2.0f, 2.0f,
+                             false},
+                    MathCase{"exp", ownExp, libmExp, chosenExp, chosenExpLanes, -110.0f, 95.0f, false},
+                    MathCase{"exp near 0", ownExp, libmExp, chosenExp, chosenExpLanes, -1.0f, 1.0f, false},
+                    MathCase{"log", ownLog, libmLog, chosenLog, chosenLogLanes, 1.17549435e-38f, 20.0f, true},
+                    MathCase{"log near 1", ownLog, libmLog, chosenLog, chosenLogLanes, 0.5f, 2.0f, false}),
+    [](const testing::TestParamInfo<MathCase>& param)
+    {
+        std::string name = param.param.name;
+        for (auto& ch : name)
+            if (ch == ' ')
+                ch = '_';
+        return name;
+    });
+
+// Runs `body` with the block loops on or off, restoring the setting afterwards.
+template <typename Body> auto withFastPaths(bool enabled, Body&& body)
+{
+    const bool before = FastPaths::enabled;
+    FastPaths::enabled = enabled;
+    auto result = body();
+    FastPaths::enabled = before;
+    return result;
+}
+
+void expectSameBits(const juce::AudioBuffer<float>& fast, const juce::AudioBuffer<float>& reference,
+                    const std::string& what)
+{
+    ASSERT_EQ(fast.getNumSamples(), reference.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* f = fast.getReadPointer(c);
+        const float* r = reference.getReadPointer(c);
+        for (int i = 0; i < fast.getNumSamples(); ++i)
+            if (std::memcmp(f + i, r + i, sizeof(float)) != 0)
+            {
+                ADD_FAILURE() << what << ": channel " << c << " sample " << i << ": " << f[i] << " vs "
+                              << r[i];
+                return;
+            }
+    }
+}
+
+struct Rendered
+{
+    juce::AudioBuffer<float> out;
+    float meters[4];
+};
+
+// The chain with the valve stage on, through the events the block loops hand over to the
+// per-sample code for: a valve program crossfade, glides of all three tone shelves, stage
+// gain and gain ramps, and silence.
+Rendered renderChain(double rate, int blockLength)
+{
+    constexpr int length = 9000;
+    auto left = TestSignals::noise(11, length, 0.6f);
+    auto right = TestSignals::sine(330.0, rate, length, 0.8f);
+    for (int i = 7000; i < 8000; ++i)
+        left[static_cast<std::size_t>(i)] = right[static_cast<std::size_t>(i)] = 0.0f;
+    const auto input = TestSignals::stereo(left, right);
+
+    BrasswickAudioProcessor p;
+    p.valveBypassParam->setValue(1.0f);
+    p.valveDriveParam->setValue(0.6f);
+    p.valveBiasParam->setValue(0.4f);
+    int nextEvent = 0;
+    const std::vector<std::pair<int, std::function<void()>>> events = {
+        {1000,
+         [&]
+         {
+             p.valveModeParam->setValue(1.0f);
+             p.bassParam->setValue(0.9f);
+             p.trebleParam->setValue(0.1f);
+             p.harmonicsParam->setValue(0.7f);
+         }},
+        {3100,
+         [&]
+         {
+             p.valveDriveParam->setValue(0.9f);
+             p.inputGainParam->setValue(0.7f);
+             p.outputGainParam->setValue(0.8f);
+         }},
+        {5200,
+         [&]
+         {
+             p.valveModeParam->setValue(0.0f);
+             p.harmonicsParam->setValue(0.2f);
+         }},
+    };
+    Rendered r;
+    r.out = Render::render(p, input, rate, blockLength,
+                           [&](int firstSample)
+                           {
+                               while (nextEvent < static_cast<int>(events.size()) &&
+                                      firstSample >= events[static_cast<std::size_t>(nextEvent)].first)
+                                   events[static_cast<std::size_t>(nextEvent++)].second();
+                           });
+    r.meters[0] = p.getOutputLevelMeter().getLevel(0);
+    r.meters[1] = p.getOutputLevelMeter().getLevel(1);
+    r.meters[2] = p.getValveLevelMeter().getLevel(0);
+    r.meters[3] = p.getValveLevelMeter().getLevel(1);
+    return r;
+}
+} // namespace
+
+// In either math mode the block loops give the per-sample code's bits, at every rate and
+// block length, across the crossfade, the glides and the ramps starting and ending mid-block.
+TEST(FastPaths, ChainGivesThePerSampleCodesBits)
+{
+    for (const double rate : {22050.0, 44100.0, 48000.0, 96000.0})
+        for (const int blockLength : {1, 7, 256, 441})
+        {
+            const auto what = "rate " + std::to_string(rate) + ", block " + std::to_string(blockLength);
+            const auto fast = withFastPaths(true, [&] { return renderChain(rate, blockLength); });
+            const auto reference = withFastPaths(false, [&] { return renderChain(rate, blockLength); });
+            expectSameBits(fast.out, reference.out, what);
+            for (int m = 0; m < 4; ++m)
+                EXPECT_EQ(std::memcmp(&fast.meters[m], &reference.meters[m], sizeof(float)), 0)
+                    << what << ", meter " << m;
+        }
+}
+
+// A pair of sections in series per channel, one of them crossfading after a cut-off jump:
+// the shared loop hands that block back to each section's own processing.
+TEST(FastPaths, FilterChainsMatchSectionBySection)
+{
+    const auto makeChain = []
+    {
+        std::vector<OrkelundDSP::AnalogFilter> f(4);
+        for (auto& s : f)
+        {
+            s.setSampleRate(48000.0);
+            s.setBlockSize(64);
+            s.setNumSamples(64.0);
+        }
+        f[0].prepare(OrkelundDSP::AnalogFilter::lowPass, 5000.0f, 1.0f);
+        f[1].prepare(OrkelundDSP::AnalogFilter::highPass, 40.0f, 0.7f);
+        f[2].prepare(OrkelundDSP::AnalogFilter::lowPass, 9000.0f, 1.0f);
+        f[3].prepare(OrkelundDSP::AnalogFilter::highPass, 60.0f, 0.7f);
+        return f;
+    };
+    auto together = makeChain();
+    auto apart = makeChain();
+    auto left = TestSignals::noise(5, 64 * 6, 0.9f);
+    auto right = TestSignals::noise(6, 64 * 6, 0.9f);
+    auto leftApart = left;
+    auto rightApart = right;
+    for (int b = 0; b < 6; ++b)
+    {
+        if (b == 2)
+            for (auto* chain : {&together, &apart})
+                (*chain)[3].setFrequency(600.0f); // a jump by 10: a crossfade block
+        const auto offset = static_cast<std::size_t>(b * 64);
+        OrkelundDSP::AnalogFilter::processInSeries({&together[0], &together[1]}, left.data() + offset,
+                                                   {&together[2], &together[3]}, right.data() + offset);
+        apart[0].processBlock(leftApart.data() + offset);
+        apart[1].processBlock(leftApart.data() + offset);
+        apart[2].processBlock(rightApart.data() + offset);
+        apart[3].processBlock(rightApart.data() + offset);
+    }
+    EXPECT_EQ(std::memcmp(left.data(), leftApart.data(), left.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(right.data(), rightApart.data(), right.size() * sizeof(float)), 0);
+}
