@@ -16,7 +16,8 @@ ctest --test-dir "$ROOT/build/release" --output-on-failure -j "$JOBS"
 echo "== test with the C library's exponentials and logarithm (BRASSWICK_LIBM_MATH)"
 configure_and_build "$ROOT/build/libm" brasswick_tests -- \
     -DBRASSWICK_LIBM_MATH=ON -DBRASSWICK_HOST_TESTS=OFF -DBRASSWICK_BENCH=OFF
-ctest --test-dir "$ROOT/build/libm" --output-on-failure -j "$JOBS"
+# Only the engine and processor suite is built here; the editor binaries are not.
+ctest --test-dir "$ROOT/build/libm" --output-on-failure -j "$JOBS" -E "_NOT_BUILT$"
 
 echo "== test under AddressSanitizer + UndefinedBehaviorSanitizer"
 configure_and_build "$ROOT/build/asan" brasswick_tests brasswick_editor_tests brasswick_resource_tests -- \
