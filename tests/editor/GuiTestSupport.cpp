@@ -1,8 +1,7 @@
 #include "GuiTestSupport.h"
 
-#include <dlfcn.h>
+#include <support/LenientXErrors.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 // JUCE's Linux message queue step; JUCE declares it only inside its own sources.
@@ -16,27 +15,6 @@ namespace GuiTest
 namespace
 {
 juce::ModifierKeys realtimeMods;
-
-// Xlib's handler types, without including Xlib.
-struct XErrorEventStandIn
-{
-    int type;
-    void* display;
-    unsigned long resourceid;
-    unsigned long serial;
-    unsigned char error_code;
-    unsigned char request_code;
-    unsigned char minor_code;
-};
-using XErrorHandlerFn = int (*)(void*, XErrorEventStandIn*);
-using XSetErrorHandlerFn = XErrorHandlerFn (*)(XErrorHandlerFn);
-
-int lenientXErrorHandler(void*, XErrorEventStandIn* event)
-{
-    std::fprintf(stderr, "X error %d (request %d) ignored\n", event != nullptr ? event->error_code : 0,
-                 event != nullptr ? event->request_code : 0);
-    return 0;
-}
 } // namespace
 
 bool hasDisplay()
@@ -48,13 +26,7 @@ bool hasDisplay()
 
 void installLenientXErrorHandler()
 {
-    // JUCE loads libX11 at run time; take the same library and put our handler in place.
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (x11 == nullptr)
-        return;
-    if (auto setHandler = reinterpret_cast<XSetErrorHandlerFn>(dlsym(x11, "XSetErrorHandler")))
-        setHandler(lenientXErrorHandler);
-    dlclose(x11);
+    LenientXErrors::install();
 }
 
 void pumpMessages(int milliseconds)
