@@ -1,6 +1,7 @@
 #include "BrasswickAudioProcessorEditor.h"
 
 #include "EmbeddedImages.h"
+#include "Randomizer.h"
 #include "WebLinks.h"
 
 #include <BrasswickImages.h>
@@ -11,17 +12,6 @@
 
 namespace
 {
-enum LockIndex
-{
-    driveLock = 0,
-    biasLock,
-    bassLock,
-    trebleLock,
-    harmonicsLock,
-    valveBypassLock,
-    valveModeLock
-};
-
 enum MenuItem
 {
     websiteItem = 10,
@@ -32,6 +22,7 @@ enum MenuItem
     aboutItem = 205
 };
 
+constexpr int mainPage = 1;
 constexpr int inputOutputPage = 2;
 constexpr double meterMaximum = 65.0;
 constexpr double meterStartValue = 26.0;
@@ -89,7 +80,9 @@ constexpr int lowestMappedReading = -20;
 } // namespace
 
 BrasswickAudioProcessorEditor::BrasswickAudioProcessorEditor(BrasswickAudioProcessor& processorToUse)
-    : juce::AudioProcessorEditor(withPicturesDecoded(processorToUse)), processor(&processorToUse)
+    : juce::AudioProcessorEditor(withPicturesDecoded(processorToUse)), processor(&processorToUse),
+      shownPage(processorToUse.getActivePage() == inputOutputPage ? inputOutputPage : mainPage),
+      presetBrowser(processorToUse, presetLocations, presetBox, presetNameWindow)
 {
     processor->noteMessageThread();
     processor->addChangeListener(this);
@@ -238,7 +231,7 @@ void BrasswickAudioProcessorEditor::buildToolbarAndMenus()
 void BrasswickAudioProcessorEditor::buildOptionsMenu()
 {
     optionsMenu.clear();
-    optionsMenu.addItem(inputOutputItem, "Input/Output", true, processor->getActivePage() == inputOutputPage);
+    optionsMenu.addItem(inputOutputItem, "Input/Output", true, shownPage == inputOutputPage);
     optionsMenu.addSeparator();
     optionsMenu.addItem(manualItem, "Visit Online Manual");
     optionsMenu.addItem(aboutItem, "About");
@@ -320,16 +313,18 @@ void BrasswickAudioProcessorEditor::layoutControls()
     valveDisplay.setBounds(116, 125, 237, 110);
     valveDisplay.setLevelSource(&p.getValveLevelMeter());
 
-    addKnob(driveKnob, p.valveDriveParam, driveLock, driveStripImage, 64, {58, 263, 102, 104}, 0.01);
-    addKnob(biasKnob, p.valveBiasParam, biasLock, biasStripImage, 64, {314, 263, 114, 104}, 0.01);
-    addKnob(bassKnob, p.bassParam, bassLock, bassStripImage, 64, {48, 373, 122, 125}, 0.001);
-    addKnob(trebleKnob, p.trebleParam, trebleLock, trebleStripImage, 64, {298, 373, 129, 125}, 0.01);
-    addKnob(harmonicsKnob, p.harmonicsParam, harmonicsLock, harmonicsStripImage, 64, {183, 372, 115, 112},
+    addKnob(driveKnob, p.valveDriveParam, Randomizer::driveLock, driveStripImage, 64, {58, 263, 102, 104},
             0.01);
-    addSwitch(valveBypassButton, p.valveBypassParam, valveBypassLock, {155, 263, 71, 104}, valveBypassImage,
-              valveBypassDownImage);
-    addSwitch(valveModeButton, p.valveModeParam, valveModeLock, {242, 263, 73, 104}, valveModeImage,
-              valveModeDownImage);
+    addKnob(biasKnob, p.valveBiasParam, Randomizer::biasLock, biasStripImage, 64, {314, 263, 114, 104}, 0.01);
+    addKnob(bassKnob, p.bassParam, Randomizer::bassLock, bassStripImage, 64, {48, 373, 122, 125}, 0.001);
+    addKnob(trebleKnob, p.trebleParam, Randomizer::trebleLock, trebleStripImage, 64, {298, 373, 129, 125},
+            0.01);
+    addKnob(harmonicsKnob, p.harmonicsParam, Randomizer::harmonicsLock, harmonicsStripImage, 64,
+            {183, 372, 115, 112}, 0.01);
+    addSwitch(valveBypassButton, p.valveBypassParam, Randomizer::valveBypassLock, {155, 263, 71, 104},
+              valveBypassImage, valveBypassDownImage);
+    addSwitch(valveModeButton, p.valveModeParam, Randomizer::valveModeLock, {242, 263, 73, 104},
+              valveModeImage, valveModeDownImage);
     addKnob(inputGainKnob, p.inputGainParam, -1, inputGainStripImage, 64, {67, 372, 142, 128}, 0.01);
     addKnob(outputGainKnob, p.outputGainParam, -1, outputGainStripImage, 65, {263, 369, 139, 132}, 0.01);
     // The page decides which of the two sets of lower knobs shows.
@@ -345,6 +340,7 @@ void BrasswickAudioProcessorEditor::layoutControls()
 void BrasswickAudioProcessorEditor::applyPage(int page)
 {
     const bool inputOutput = page == inputOutputPage;
+    shownPage = inputOutput ? inputOutputPage : mainPage;
     background.setImage(inputOutput ? backgroundInputOutputImage : backgroundMainImage);
     inputGainKnob.setVisible(inputOutput);
     outputGainKnob.setVisible(inputOutput);
@@ -357,12 +353,8 @@ void BrasswickAudioProcessorEditor::refreshPresetList()
 {
     if (processor == nullptr)
         return;
-    // Clearing an empty box would post a change for nothing.
-    if (presetBox.getNumItems() > 0)
-        presetBox.clear(juce::sendNotificationAsync);
-    int itemId = 1;
-    for (const auto& name : presetLocations.listPresetNames())
-        presetBox.addItem(name, itemId++);
+    // Refilled without a change message: a refresh loads nothing.
+    presetBrowser.refreshList();
 }
 
 // ---- binding -------------------------------------------------------------------------------
@@ -518,13 +510,22 @@ void BrasswickAudioProcessorEditor::updateMeters()
 
 void BrasswickAudioProcessorEditor::copyLocksToProcessor()
 {
-    processor->setRandomLock(driveLock, driveKnob.randomLocked);
-    processor->setRandomLock(biasLock, biasKnob.randomLocked);
-    processor->setRandomLock(bassLock, bassKnob.randomLocked);
-    processor->setRandomLock(trebleLock, trebleKnob.randomLocked);
-    processor->setRandomLock(harmonicsLock, harmonicsKnob.randomLocked);
-    processor->setRandomLock(valveBypassLock, valveBypassButton.randomLocked);
-    processor->setRandomLock(valveModeLock, valveModeButton.randomLocked);
+    const auto controls = lockables();
+    for (int lock = 0; lock < Randomizer::numLocks; ++lock)
+        processor->setRandomLock(lock, controls[static_cast<size_t>(lock)]->randomLocked);
+}
+
+std::array<RandomLockable*, Randomizer::numLocks> BrasswickAudioProcessorEditor::lockables()
+{
+    return {&driveKnob,     &biasKnob,          &bassKnob,       &trebleKnob,
+            &harmonicsKnob, &valveBypassButton, &valveModeButton};
+}
+
+void BrasswickAudioProcessorEditor::setAllRandomLocks(bool locked)
+{
+    for (auto* control : lockables())
+        control->setRandomLock(locked);
+    copyLocksToProcessor();
 }
 
 // ---- buttons and menus ---------------------------------------------------------------------
@@ -582,8 +583,18 @@ void BrasswickAudioProcessorEditor::bypassClicked()
 
 void BrasswickAudioProcessorEditor::showToolbarMenu(juce::PopupMenu& menu, ImageButtonW& opener)
 {
-    menu.showMenuAsync(juce::PopupMenu::Options(),
-                       juce::ModalCallbackFunction::withParam(menuItemChosenCallback, &opener, this));
+    menu.showMenuAsync(juce::PopupMenu::Options(), menuCallbackFor(opener));
+}
+
+std::function<void(int)> BrasswickAudioProcessorEditor::menuCallbackFor(ImageButtonW& opener)
+{
+    // The opener is one of the editor's own buttons: alive exactly while the editor is.
+    return [editor = juce::Component::SafePointer<BrasswickAudioProcessorEditor>(this),
+            button = &opener](int result)
+    {
+        if (editor != nullptr)
+            menuItemChosenCallback(result, button, editor.getComponent());
+    };
 }
 
 void BrasswickAudioProcessorEditor::menuItemChosenCallback(int result, ImageButtonW* opener,
@@ -598,23 +609,92 @@ void BrasswickAudioProcessorEditor::menuItemChosenCallback(int result, ImageButt
         editor->logoMenuItemChosen(result);
 }
 
-void BrasswickAudioProcessorEditor::logoMenuItemChosen(int) {}
+void BrasswickAudioProcessorEditor::logoMenuItemChosen(int result)
+{
+    switch (result)
+    {
+    case websiteItem: WebLinks::open(WebLinks::website); break;
+    case twitterItem: WebLinks::open(WebLinks::twitter); break;
+    case facebookItem: WebLinks::open(WebLinks::facebook); break;
+    default: break;
+    }
+}
 
-void BrasswickAudioProcessorEditor::optionsMenuItemChosen(int) {}
+void BrasswickAudioProcessorEditor::optionsMenuItemChosen(int result)
+{
+    if (result == 0)
+        return;
 
-void BrasswickAudioProcessorEditor::savePresetClicked() {}
+    switch (result)
+    {
+    case inputOutputItem: switchPage(); break;
+    case manualItem: WebLinks::open(WebLinks::manual); break;
+    case aboutItem: aboutWindow.setVisible(true); break;
+    default: break;
+    }
+    // Rebuilt after every choice, so the tick follows the page shown.
+    buildOptionsMenu();
+}
 
-void BrasswickAudioProcessorEditor::deletePresetClicked() {}
+void BrasswickAudioProcessorEditor::switchPage()
+{
+    applyPage(shownPage == inputOutputPage ? mainPage : inputOutputPage);
+    processor->setActivePage(shownPage);
+}
 
-void BrasswickAudioProcessorEditor::previousPresetClicked() {}
+void BrasswickAudioProcessorEditor::savePresetClicked()
+{
+    if (presetBrowser.isConfirmationPending())
+        return;
+    presetNameWindow.setPresetName(presetBox.getText());
+    presetNameWindow.setVisible(true);
+}
 
-void BrasswickAudioProcessorEditor::nextPresetClicked() {}
+void BrasswickAudioProcessorEditor::deletePresetClicked()
+{
+    presetBrowser.deleteShown();
+}
 
-void BrasswickAudioProcessorEditor::randomizeParameters() {}
+void BrasswickAudioProcessorEditor::previousPresetClicked()
+{
+    presetBrowser.selectPrevious();
+}
 
-void BrasswickAudioProcessorEditor::actionListenerCallback(const juce::String&) {}
+void BrasswickAudioProcessorEditor::nextPresetClicked()
+{
+    presetBrowser.selectNext();
+}
 
-void BrasswickAudioProcessorEditor::comboBoxChanged(juce::ComboBox*) {}
+void BrasswickAudioProcessorEditor::randomizeParameters()
+{
+    if (processor == nullptr)
+        return;
+    const std::array<FloatParameter*, Randomizer::numRandomized> parameters{
+        processor->valveDriveParam, processor->valveBiasParam, processor->valveBypassParam,
+        processor->valveModeParam,  processor->bassParam,      processor->trebleParam,
+        processor->harmonicsParam};
+    const auto controls = lockables();
+    // No gesture: each value is one jump, not a drag.
+    Randomizer::randomize(
+        random, [&](int lock) { return controls[static_cast<size_t>(lock)]->randomLocked; },
+        [&](int id, float value) { setParameterNotifyingHost(parameters[static_cast<size_t>(id)], value); });
+}
+
+void BrasswickAudioProcessorEditor::actionListenerCallback(const juce::String& message)
+{
+    if (message == SetPresetNameWindow::savePresetMessage)
+        presetBrowser.saveAs(presetNameWindow.getPresetName());
+    else if (message == "lockAll")
+        setAllRandomLocks(true);
+    else if (message == "unLockAll")
+        setAllRandomLocks(false);
+}
+
+void BrasswickAudioProcessorEditor::comboBoxChanged(juce::ComboBox* box)
+{
+    if (box == &presetBox && processor != nullptr)
+        presetBrowser.boxChanged();
+}
 
 // The processor does not know the editor's code; the editor supplies its factory.
 juce::AudioProcessorEditor* BrasswickAudioProcessor::createEditor()

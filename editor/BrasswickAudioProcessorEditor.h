@@ -3,6 +3,8 @@
 #include "AboutWindow.h"
 #include "FilmStripSlider.h"
 #include "ImageButtonW.h"
+#include "PresetBrowser.h"
+#include "Randomizer.h"
 #include "SetPresetNameWindow.h"
 #include "ValveComponent.h"
 #include "mLookAndFeel.h"
@@ -11,6 +13,9 @@
 #include <PresetLocations.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
 
 // The plug-in's 470 x 517 window, drawn from embedded film strips and button images. Built
 // whole from the processor's state at every opening; everything it sets while building is set
@@ -82,16 +87,22 @@ private:
     void setKnobFromParameter(FilmStripSlider& knob, float value);
     void updateMeter(FilmStripSlider& meter, int channel);
     void copyLocksToProcessor();
+    // The seven randomizable controls by lock index.
+    std::array<RandomLockable*, Randomizer::numLocks> lockables();
+    void setAllRandomLocks(bool locked);
 
     // Button actions.
     void valveBypassClicked();
     void valveModeClicked();
     void bypassClicked();
     void showToolbarMenu(juce::PopupMenu& menu, ImageButtonW& opener);
+    // What a toolbar menu calls when it closes: nothing once the editor is gone.
+    std::function<void(int)> menuCallbackFor(ImageButtonW& opener);
     static void menuItemChosenCallback(int result, ImageButtonW* opener,
                                        BrasswickAudioProcessorEditor* editor);
     void logoMenuItemChosen(int result);
     void optionsMenuItemChosen(int result);
+    void switchPage();
     void savePresetClicked();
     void deletePresetClicked();
     void previousPresetClicked();
@@ -158,6 +169,10 @@ private:
     BrasswickAudioProcessor* processor = nullptr;
     juce::Random random;
     PresetLocations presetLocations;
+    // The page the window shows: the page switch starts from it, whatever a host restore
+    // has stored in the processor since.
+    int shownPage;
+    PresetBrowser presetBrowser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BrasswickAudioProcessorEditor)
 };

@@ -14,7 +14,7 @@ juce::StringArray PresetBrowser::listedNames() const
     // Hidden files are not presets a user chose to keep (editor backups, a file manager's own).
     auto names = locations.listPresetNames();
     names.strings.removeIf([this](const juce::String& name)
-                           { return locations.getPresetFile(name).isHidden(); });
+                           { return locations.findPresetFile(name).isHidden(); });
     return names;
 }
 
@@ -87,7 +87,7 @@ void PresetBrowser::boxChanged()
     processor.setPresetName(name);
     if (name.isEmpty())
         return;
-    const auto file = locations.getPresetFile(name);
+    const auto file = locations.findPresetFile(name);
     if (file != juce::File())
         processor.loadPreset(file.getFullPathName());
 }
@@ -147,7 +147,7 @@ void PresetBrowser::deleteShown()
     const auto name = box.getText();
     if (name.isEmpty() || !listedNames().contains(name))
         return;
-    const auto file = locations.getPresetFile(name);
+    const auto file = locations.findPresetFile(name);
     if (file == juce::File())
         return;
 

@@ -63,6 +63,9 @@ public:
     const juce::Image& valveModeDownImage() { return e.valveModeDownImage; }
 
     void tick() { e.timerCallback(); }
+    juce::Random& random() { return e.random; }
+    // The callback a toolbar menu opened from this button is given.
+    std::function<void(int)> toolbarMenuCallback(ImageButtonW& opener) { return e.menuCallbackFor(opener); }
 
     // The seven knobs with a parameter.
     std::vector<FilmStripSlider*> knobs()
