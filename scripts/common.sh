@@ -36,8 +36,9 @@ ensure_comma_locale() {
     locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' || as_root localedef -i de_DE -f UTF-8 de_DE.UTF-8
 }
 
-# The editor's tests that open windows run on a virtual X display.
-GUI_TEST_PACKAGES=(xvfb xauth)
+# The editor's tests that open windows run on a virtual X display; its end-to-end test drives
+# the window with xdotool and reads screenshots with imagemagick.
+GUI_TEST_PACKAGES=(xvfb xauth xdotool imagemagick)
 
 # scripts/screenshot.sh photographs the virtual display.
 SCREENSHOT_PACKAGES=(imagemagick)
