@@ -16,11 +16,10 @@ const char* const AboutWindow::creditsText = "\n"
                                              "Design: Nora Halvik (Nordlys)"
                                              "\n\n\n\n\n\n";
 
-const char* const AboutWindow::supportText = "Please review the licence agreement (GNU GPL)\n"
+const char* const AboutWindow::supportText = "Please review the licence (GNU GPL)\n"
                                              " and find support at www.morvendale.com";
 
-const char* const AboutWindow::copyrightText =
-    "Copyright (c) 2026 Morvendale. Free software under the GNU GPL.";
+const char* const AboutWindow::copyrightText = "Copyright (c) 2026 Morvendale. GPL v3+";
 
 juce::String AboutWindow::makeVersionText(const juce::String& version, const juce::String& platform,
                                           int pointerBits)
