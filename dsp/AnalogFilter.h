@@ -2,6 +2,7 @@
 
 #include "ProtoFilter.h"
 #include "SampleCount.h"
+#include "Simd.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -66,64 +67,137 @@ public:
     // The cut-off above which a low-pass passes the signal and a high-pass silences it.
     static double limitFor(int sampleRateInteger) noexcept;
 
-    // Runs each chain's sections in series over its channel, like processBlock on each in
-    // turn. When none crossfades, all of them run in one loop, so that their recursions overlap.
+    // Four sections' coefficients and memories, one per lane, stepped together.
+    struct Lanes
+    {
+        Simd::F4 b0, b1, b2, a1, a2, x1, x2, y1, y2;
+
+        static Lanes of(AnalogFilter* const (&f)[4]) noexcept
+        {
+            using Simd::set;
+            const auto& c0 = f[0]->current;
+            const auto& c1 = f[1]->current;
+            const auto& c2 = f[2]->current;
+            const auto& c3 = f[3]->current;
+            const auto& s0 = f[0]->state;
+            const auto& s1 = f[1]->state;
+            const auto& s2 = f[2]->state;
+            const auto& s3 = f[3]->state;
+            return {set(c0.b0, c1.b0, c2.b0, c3.b0), set(c0.b1, c1.b1, c2.b1, c3.b1),
+                    set(c0.b2, c1.b2, c2.b2, c3.b2), set(c0.a1, c1.a1, c2.a1, c3.a1),
+                    set(c0.a2, c1.a2, c2.a2, c3.a2), set(s0.x1, s1.x1, s2.x1, s3.x1),
+                    set(s0.x2, s1.x2, s2.x2, s3.x2), set(s0.y1, s1.y1, s2.y1, s3.y1),
+                    set(s0.y2, s1.y2, s2.y2, s3.y2)};
+        }
+
+        void storeTo(AnalogFilter* const (&f)[4]) const noexcept
+        {
+            float v[4][4];
+            Simd::store(v[0], x1);
+            Simd::store(v[1], x2);
+            Simd::store(v[2], y1);
+            Simd::store(v[3], y2);
+            // Lanes 2 and 3 last: where they repeat lanes 0 and 1, they hold the same values.
+            for (int k : {0, 1, 2, 3})
+                f[k]->state = {v[0][k], v[1][k], v[2][k], v[3][k]};
+        }
+
+        Simd::F4 step(Simd::F4 x) noexcept
+        {
+            using Simd::splat;
+            const Simd::F4 y = (((b0 * x + x1 * b1) + x2 * b2) + y1 * a1) + y2 * a2;
+            y2 = y1;
+            y1 = y + splat(1.0e-18f);
+            x2 = x1;
+            x1 = x;
+            return y;
+        }
+
+        // step() in the lanes of `active` only; the others keep their memories.
+        Simd::F4 stepOnly(Simd::F4 x, Simd::M4 active) noexcept
+        {
+            const Lanes before = *this;
+            const Simd::F4 y = step(x);
+            x1 = Simd::select(active, x1, before.x1);
+            x2 = Simd::select(active, x2, before.x2);
+            y1 = Simd::select(active, y1, before.y1);
+            y2 = Simd::select(active, y2, before.y2);
+            return y;
+        }
+    };
+
+    // True when one processBlock call would filter `count` samples with no crossfade, so
+    // the section may run in a shared loop.
+    bool isSteadyOver(int count) const noexcept
+    {
+        return !crossfadePending && sampleLoopCount(numSamples) == count;
+    }
+
+    // Runs each chain's two sections in series over its channel, like processBlock on each in
+    // turn. When none crossfades, all four run in one register's lanes, the second sections
+    // one sample behind the first, so that one set of operations steps all four recursions;
+    // per lane the steps are step()'s.
     template <int N>
     static void processInSeries(AnalogFilter* const (&leftChain)[N], float* left,
                                 AnalogFilter* const (&rightChain)[N], float* right) noexcept
     {
-        processInSeries(leftChain, left, rightChain, right, [](float&, float&) noexcept {});
+        processInSeries(leftChain, left, rightChain, right, [](Simd::F4&) noexcept {});
     }
 
-    // The same after a per-sample step `before(left, right)` (a recursion of the owner's)
-    // over the `before`'s own count of samples, which must be the sections' count.
+    // The same after a per-sample step `before(lanes)` (a recursion of the owner's) over the
+    // sections' count of samples; lanes 0 and 1 hold the left and right sample, 2 and 3 copies.
     template <int N, typename Before>
     static void processInSeries(AnalogFilter* const (&leftChain)[N], float* left,
                                 AnalogFilter* const (&rightChain)[N], float* right, Before&& before) noexcept
     {
+        static_assert(N == 2, "one register holds two sections of two channels");
+        using namespace Simd;
         const int count = sampleLoopCount(leftChain[0]->numSamples);
         bool together = true;
         for (int k = 0; k < N; ++k)
-            for (const AnalogFilter* f : {leftChain[k], rightChain[k]})
-                together = together && !f->crossfadePending && sampleLoopCount(f->numSamples) == count;
+            together = together && leftChain[k]->isSteadyOver(count) && rightChain[k]->isSteadyOver(count);
         if (!together)
         {
             for (int i = 0; i < count; ++i)
-                before(left[i], right[i]);
+            {
+                F4 v = set(left[i], right[i], left[i], right[i]);
+                before(v);
+                left[i] = lane0(v);
+                right[i] = lane1(v);
+            }
             for (AnalogFilter* f : leftChain)
                 f->processBlock(left);
             for (AnalogFilter* f : rightChain)
                 f->processBlock(right);
             return;
         }
+        if (count == 0)
+            return;
 
-        Coefficients c[2][N];
-        State s[2][N];
-        for (int k = 0; k < N; ++k)
+        // Lanes: left and right of the first section, then of the second.
+        AnalogFilter* const lanes[4] = {leftChain[0], rightChain[0], leftChain[1], rightChain[1]};
+        Lanes f = Lanes::of(lanes);
         {
-            c[0][k] = leftChain[k]->current;
-            s[0][k] = leftChain[k]->state;
-            c[1][k] = rightChain[k]->current;
-            s[1][k] = rightChain[k]->state;
-        }
-        for (int i = 0; i < count; ++i)
-        {
-            float l = left[i];
-            float r = right[i];
-            before(l, r);
-            for (int k = 0; k < N; ++k)
+            // Sample 0 enters the first section; the second has nothing to take yet.
+            F4 v = set(left[0], right[0], left[0], right[0]);
+            before(v);
+            F4 y = f.stepOnly(v, mask(true, true, false, false));
+            for (int i = 1; i < count; ++i)
             {
-                l = step(l, c[0][k], s[0][k]);
-                r = step(r, c[1][k], s[1][k]);
+                v = set(left[i], right[i], left[i], right[i]);
+                before(v);
+                y = f.step(lowHalves(v, y));
+                const F4 done = highHalves(y, y);
+                left[i - 1] = lane0(done);
+                right[i - 1] = lane1(done);
             }
-            left[i] = l;
-            right[i] = r;
+            // The second section takes the first's last output.
+            y = f.stepOnly(lowHalves(y, y), mask(false, false, true, true));
+            const F4 done = highHalves(y, y);
+            left[count - 1] = lane0(done);
+            right[count - 1] = lane1(done);
         }
-        for (int k = 0; k < N; ++k)
-        {
-            leftChain[k]->state = s[0][k];
-            rightChain[k]->state = s[1][k];
-        }
+        f.storeTo(lanes);
     }
 
 private:

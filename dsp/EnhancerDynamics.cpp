@@ -34,8 +34,8 @@ float clampTo999(float x) noexcept
 Simd::F4 clampTo999(Simd::F4 x) noexcept
 {
     using namespace Simd;
-    x = select(x > splat(0.999f), splat(0.999f), x);
-    return select(x < splat(-0.999f), splat(-0.999f), x);
+    // The selects of the one-value form: min and max pick the same lane values, NaN included.
+    return maxOf(splat(-0.999f), minOf(splat(0.999f), x));
 }
 } // namespace
 
@@ -194,21 +194,31 @@ float EnhancerDynamics::gainFor(float envelope) const noexcept
     return g;
 }
 
-Simd::F4 EnhancerDynamics::gainFor(Simd::F4 envelope) const noexcept
+template <bool withKnee> Simd::F4 EnhancerDynamics::gainForLanes(Simd::F4 envelope) const noexcept
 {
     using namespace Simd;
     const F4 level = FastMath::log(envelope) * splat(20.0f) / splat(2.302585f);
     const F4 threshold = splat(thresholdF);
 
-    const F4 d = level - threshold;
-    const F4 k = splat(log2Ratio - 1.0f) * d * splat(invKneeWidth) + splat(1.0f);
-    const F4 inKnee = d / k + threshold - level;
     const F4 aboveKnee =
         (level - splat(kneeTopDb)) * splat(invRatio) + splat(thresholdF + kneeOffsetDb) - level;
+    F4 reduction = aboveKnee;
+    if (withKnee)
+    {
+        const F4 d = level - threshold;
+        const F4 k = splat(log2Ratio - 1.0f) * d * splat(invKneeWidth) + splat(1.0f);
+        const F4 inKnee = d / k + threshold - level;
+        reduction = select(level < splat(kneeTopDb), inKnee, aboveKnee);
+    }
     const F4 makeup = splat(makeupLin);
-    const F4 compressed = sampleDbToGain(select(level < splat(kneeTopDb), inKnee, aboveKnee)) * makeup;
+    const F4 compressed = sampleDbToGain(reduction) * makeup;
     const F4 g = select(level < threshold, makeup, compressed);
     return select(g < splat(1.0e-5f), splat(1.0e-5f), g);
+}
+
+Simd::F4 EnhancerDynamics::gainFor(Simd::F4 envelope) const noexcept
+{
+    return hasKnee() ? gainForLanes<true>(envelope) : gainForLanes<false>(envelope);
 }
 
 void EnhancerDynamics::followEnvelope(float& envelope, float x) const noexcept
@@ -239,112 +249,92 @@ void EnhancerDynamics::holdPeak(float magnitude, float& peak, int& hold) const n
     peak = peak > 20.0f ? 20.0f : peak;
 }
 
-void EnhancerDynamics::processUnlinkedPeaks(float* left, float* right, int count) noexcept
+EnhancerDynamics::Detectors EnhancerDynamics::loadDetectors() const noexcept
+{
+    return {Simd::set(peakLeft, peakRight, 0.0f, 0.0f), Simd::set(envLeft, envRight, 0.0f, 0.0f),
+            Simd::setInt(holdLeft, holdRight, 0, 0)};
+}
+
+void EnhancerDynamics::storeDetectors(const Detectors& d) noexcept
+{
+    peakLeft = Simd::lane0(d.peak);
+    peakRight = Simd::lane1(d.peak);
+    envLeft = Simd::lane0(d.envelope);
+    envRight = Simd::lane1(d.envelope);
+    holdLeft = Simd::lane0(d.hold);
+    holdRight = Simd::lane1(d.hold);
+}
+
+void EnhancerDynamics::applyGains(float* frames, float* envelopes, int count) noexcept
 {
     using namespace Simd;
-    // The envelopes are recursive, sample by sample; the gains and everything after them
-    // depend on the envelope alone, so they run four samples at a time.
-    constexpr int stretch = 64;
-    float envelopesLeft[stretch], envelopesRight[stretch];
-    // Slot 0 holds the previous sample's gain.
-    float gainsLeft[stretch + 1], gainsRight[stretch + 1];
+    // Slots 0 and 1 hold the previous frame's gains.
+    float gains[2 * maxFrames + 6];
+    gains[0] = gainLeftPrev;
+    gains[1] = gainRightPrev;
+    // An odd count leaves half a register: pad with a harmless level.
+    storePair(envelopes + 2 * count, splat(1.0f));
+    if (hasKnee())
+        for (int j = 0; j < 2 * count; j += 4)
+            store(gains + 2 + j, gainForLanes<true>(load(envelopes + j)));
+    else
+        for (int j = 0; j < 2 * count; j += 4)
+            store(gains + 2 + j, gainForLanes<false>(load(envelopes + j)));
 
-    // The peak holds and envelopes of both channels in lanes 0 and 1 (2 and 3 repeat them),
-    // with holdPeak's and followEnvelope's steps made selects.
-    F4 peak = set(peakLeft, peakRight, peakLeft, peakRight);
-    F4 envelope = set(envLeft, envRight, envLeft, envRight);
-    I4 hold = setInt(holdLeft, holdRight, holdLeft, holdRight);
-    const I4 holdLimit = splatInt(holdLength);
-    const F4 one = splat(1.0f);
-
-    for (int start = 0; start < count; start += stretch)
+    const F4 now = splat(0.4f);
+    const F4 before = splat(0.6f);
+    int j = 0;
+    for (; j + 4 <= 2 * count; j += 4)
     {
-        const int n = std::min(stretch, count - start);
-        float* const l = left + start;
-        float* const r = right + start;
-
-        for (int i = 0; i < n; ++i)
-        {
-            const F4 magnitude = abs(set(l[i], r[i], l[i], r[i]));
-            const M4 decaying = hold > holdLimit;
-            hold = select(decaying, hold - splatInt(1), hold) + splatInt(1);
-            peak = select(decaying, peak * splat(0.9998f), peak);
-            const M4 rising = magnitude > peak;
-            peak = select(rising, magnitude, peak);
-            hold = select(rising, splatInt(0), hold);
-            peak = select(peak > splat(20.0f), splat(20.0f), peak);
-
-            const F4 x = abs(peak);
-            F4 attack = splat(attackCoef);
-            F4 release = splat(releaseCoef);
-            if (!all(envelope < splat(0.9f)))
-            {
-                float attackLeft, releaseLeft, attackRight, releaseRight;
-                coefficientsFor(lane0(envelope), attackLeft, releaseLeft);
-                coefficientsFor(lane1(envelope), attackRight, releaseRight);
-                attack = set(attackLeft, attackRight, attackLeft, attackRight);
-                release = set(releaseLeft, releaseRight, releaseLeft, releaseRight);
-            }
-            const F4 attacking = (one - attack) * envelope + attack * x;
-            const F4 releasing = (one - release) * envelope + release * x;
-            envelope = select(x > envelope, attacking, releasing);
-            envelopesLeft[i] = lane0(envelope);
-            envelopesRight[i] = lane1(envelope);
-        }
-
-        gainsLeft[0] = gainLeftPrev;
-        gainsRight[0] = gainRightPrev;
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
-        {
-            store(gainsLeft + 1 + i, gainFor(load(envelopesLeft + i)));
-            store(gainsRight + 1 + i, gainFor(load(envelopesRight + i)));
-        }
-        for (; i < n; ++i)
-        {
-            gainsLeft[1 + i] = gainFor(envelopesLeft[i]);
-            gainsRight[1 + i] = gainFor(envelopesRight[i]);
-        }
-
-        const F4 now = splat(0.4f);
-        const F4 before = splat(0.6f);
-        i = 0;
-        for (; i + 4 <= n; i += 4)
-        {
-            const F4 appliedLeft = load(gainsLeft + 1 + i) * now + load(gainsLeft + i) * before;
-            const F4 appliedRight = load(gainsRight + 1 + i) * now + load(gainsRight + i) * before;
-            store(l + i, clampTo999(load(l + i) * appliedLeft));
-            store(r + i, clampTo999(load(r + i) * appliedRight));
-        }
-        for (; i < n; ++i)
-        {
-            const float appliedLeft = gainsLeft[1 + i] * 0.4f + gainsLeft[i] * 0.6f;
-            const float appliedRight = gainsRight[1 + i] * 0.4f + gainsRight[i] * 0.6f;
-            l[i] = clampTo999(l[i] * appliedLeft);
-            r[i] = clampTo999(r[i] * appliedRight);
-        }
-
-        gainLeft = gainsLeft[n];
-        gainRight = gainsRight[n];
-        gainLeftPrev = gainLeft;
-        gainRightPrev = gainRight;
+        const F4 applied = load(gains + 2 + j) * now + load(gains + j) * before;
+        store(frames + j, clampTo999(load(frames + j) * applied));
     }
+    for (; j < 2 * count; ++j)
+        frames[j] = clampTo999(frames[j] * (gains[2 + j] * 0.4f + gains[j] * 0.6f));
 
-    peakLeft = lane0(peak);
-    peakRight = lane1(peak);
-    envLeft = lane0(envelope);
-    envRight = lane1(envelope);
-    holdLeft = lane0(hold);
-    holdRight = lane1(hold);
+    gainLeft = gains[2 * count];
+    gainRight = gains[2 * count + 1];
+    gainLeftPrev = gainLeft;
+    gainRightPrev = gainRight;
+}
+
+void EnhancerDynamics::processFrames(float* frames, int count) noexcept
+{
+    float envelopes[2 * maxFrames + 4];
+    Detectors d = loadDetectors();
+    for (int start = 0; start < count; start += maxFrames)
+    {
+        const int n = std::min(maxFrames, count - start);
+        float* const f = frames + 2 * start;
+        for (int i = 0; i < n; ++i)
+            Simd::storePair(envelopes + 2 * i, detectFrame(d, Simd::loadPair(f + 2 * i)));
+        applyGains(f, envelopes, n);
+    }
+    storeDetectors(d);
 }
 
 void EnhancerDynamics::process(float* left, float* right) noexcept
 {
     const int count = sampleLoopCount(numSamples);
 
-    if (FastPaths::enabled && peakMode != 0 && unlinked != 0)
+    if (FastPaths::enabled && runsFrames())
     {
-        processUnlinkedPeaks(left, right, count);
+        float frames[2 * maxFrames + 4];
+        for (int start = 0; start < count; start += maxFrames)
+        {
+            const int n = std::min(maxFrames, count - start);
+            for (int i = 0; i < n; ++i)
+            {
+                frames[2 * i] = left[start + i];
+                frames[2 * i + 1] = right[start + i];
+            }
+            processFrames(frames, n);
+            for (int i = 0; i < n; ++i)
+            {
+                left[start + i] = frames[2 * i];
+                right[start + i] = frames[2 * i + 1];
+            }
+        }
         return;
     }
 

@@ -31,8 +31,65 @@ public:
     void setParameter(int index, int value) noexcept;
     void process(float* left, float* right) noexcept;
 
+    // What process does in the unlinked peak mode (runsFrames), on interleaved frames
+    // (left, right, left, ...) in place; the buffer has room for 4 floats beyond the last.
+    bool runsFrames() const noexcept { return peakMode != 0 && unlinked != 0; }
+    void processFrames(float* frames, int count) noexcept;
+
+    // The same in two steps, for loops that produce the frames one at a time: detectFrame
+    // per frame, its envelope kept, then applyGains over at most maxFrames frames (both
+    // buffers with room for 4 floats beyond the last frame).
+    static constexpr int maxFrames = 64;
+    struct Detectors
+    {
+        // Left and right in lanes 0 and 1; 2 and 3 idle at 0.
+        Simd::F4 peak, envelope;
+        Simd::I4 hold;
+    };
+    Detectors loadDetectors() const noexcept;
+    void storeDetectors(const Detectors& d) noexcept;
+    // holdPeak and followEnvelope for a frame in lanes 0 and 1; the new envelope.
+    Simd::F4 detectFrame(Detectors& d, Simd::F4 frame) const noexcept
+    {
+        using namespace Simd;
+        const F4 magnitude = abs(frame);
+        const M4 decaying = d.hold > splatInt(holdLength);
+        d.hold = d.hold + maskInt(decaying) + splatInt(1);
+        d.peak = select(decaying, d.peak * splat(0.9998f), d.peak);
+        const M4 rising = magnitude > d.peak;
+        d.peak = maxOf(magnitude, d.peak);
+        d.hold = bits(zeroWhere(rising, fromBits(d.hold)));
+        d.peak = minOf(splat(20.0f), d.peak);
+
+        const F4 x = abs(d.peak);
+        F4 attack = splat(attackCoef);
+        F4 release = splat(releaseCoef);
+        // Below 0.9 (the usual case) the coefficients are the constants.
+        if (!all(d.envelope < splat(0.9f)))
+            coefficientsFor(d.envelope, attack, release);
+        const F4 attacking = (splat(1.0f) - attack) * d.envelope + attack * x;
+        const F4 releasing = (splat(1.0f) - release) * d.envelope + release * x;
+        d.envelope = select(x > d.envelope, attacking, releasing);
+        return d.envelope;
+    }
+    void applyGains(float* frames, float* envelopes, int count) noexcept;
+
     // The adaptive attack and release coefficients for an envelope value.
     void coefficientsFor(float envelope, float& attack, float& release) const noexcept;
+    void coefficientsFor(Simd::F4 envelope, Simd::F4& attack, Simd::F4& release) const noexcept
+    {
+        using namespace Simd;
+        // The one-value form's three cases as selects (NaN takes the last, as there).
+        const F4 a = splat(attackCoef);
+        const F4 r = splat(releaseCoef);
+        const F4 over = envelope - splat(0.9f);
+        const F4 adaptiveAttack = (splat(1.0f) - a) * over * splat(10.0f) + a;
+        const F4 adaptiveRelease = r / (over * splat(9.0f) + splat(1.0f));
+        const M4 below = envelope < splat(0.9f);
+        const M4 inRange = envelope < splat(1.0f);
+        attack = select(below, a, select(inRange, adaptiveAttack, splat(1.0f)));
+        release = select(below, r, select(inRange, adaptiveRelease, r * splat(0.1f)));
+    }
     // The raw gain (before smoothing) for an envelope value.
     float gainFor(float envelope) const noexcept;
     // gainFor for four envelope values.
@@ -66,10 +123,12 @@ public:
 
 private:
     void updateDerived() noexcept;
+    // Without a knee (its top at the threshold) the knee's curve is never picked, so the
+    // lanes need not work it out.
+    bool hasKnee() const noexcept { return kneeTopDb > thresholdF; }
+    template <bool withKnee> Simd::F4 gainForLanes(Simd::F4 envelope) const noexcept;
     float detect(float& envelope, float x) const noexcept;
     void followEnvelope(float& envelope, float x) const noexcept;
-    // The preset's unlinked peak mode, the gains worked out a stretch at a time.
-    void processUnlinkedPeaks(float* left, float* right, int count) noexcept;
     void holdPeak(float magnitude, float& peak, int& hold) const noexcept;
 
     int attackMs = 20;

@@ -153,52 +153,89 @@ void HarmonicEnhancer::process(float* left, float* right)
         return;
 
     const int copyLength = std::min(std::max(blockSize, 0), static_cast<int>(workLeft.size()));
+    if (FastPaths::enabled && count <= copyLength && dynamics.runsFrames() &&
+        sampleLoopCount(dynamics.getNumSamples()) == count && highPassLeft.isSteadyOver(count) &&
+        highPassRight.isSteadyOver(count) && lowPassLeft.isSteadyOver(count) && lowPassRight.isSteadyOver(count))
+    {
+        processFrames(left, right, count);
+        return;
+    }
+
     std::copy(left, left + copyLength, workLeft.data());
     std::copy(right, right + copyLength, workRight.data());
 
     float* const wl = workLeft.data();
     float* const wr = workRight.data();
-    const bool fast = FastPaths::enabled;
-    if (fast)
-    {
-        OrkelundDSP::AnalogFilter::processInSeries({&highPassLeft}, wl, {&highPassRight}, wr);
-    }
-    else
-    {
-        highPassLeft.processBlock(wl);
-        highPassRight.processBlock(wr);
-    }
+    highPassLeft.processBlock(wl);
+    highPassRight.processBlock(wr);
 
     dynamics.process(wl, wr);
 
-    int i = 0;
-    if (fast)
-        for (; i + 4 <= count; i += 4)
-        {
-            Simd::store(wl + i, shape(Simd::load(wl + i)));
-            Simd::store(wr + i, shape(Simd::load(wr + i)));
-        }
-    for (; i < count; ++i)
+    for (int i = 0; i < count; ++i)
     {
         wl[i] = shape(wl[i]);
         wr[i] = shape(wr[i]);
     }
 
-    if (fast)
-    {
-        OrkelundDSP::AnalogFilter::processInSeries({&lowPassLeft}, wl, {&lowPassRight}, wr);
-    }
-    else
-    {
-        lowPassLeft.processBlock(wl);
-        lowPassRight.processBlock(wr);
-    }
+    lowPassLeft.processBlock(wl);
+    lowPassRight.processBlock(wr);
 
     for (int j = 0; j < count; ++j)
     {
         left[j] = wl[j] * mix + left[j];
         right[j] = wr[j] * mix + right[j];
     }
+}
+
+void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexcept
+{
+    using namespace Simd;
+    using Lanes = OrkelundDSP::AnalogFilter::Lanes;
+    // Both channels' sections in lanes 0 and 1, repeated in 2 and 3.
+    OrkelundDSP::AnalogFilter* const highPasses[4] = {&highPassLeft, &highPassRight, &highPassLeft,
+                                                      &highPassRight};
+    OrkelundDSP::AnalogFilter* const lowPasses[4] = {&lowPassLeft, &lowPassRight, &lowPassLeft, &lowPassRight};
+    Lanes highPass = Lanes::of(highPasses);
+    Lanes lowPass = Lanes::of(lowPasses);
+    const float amount = mix;
+    const F4 zero = splat(0.0f);
+
+    // The high-passed copy as (left, right) frames, a stretch at a time, so that no buffer
+    // beyond the stack's is needed.
+    constexpr int stretch = EnhancerDynamics::maxFrames;
+    float frames[2 * stretch + 4] = {};
+    float envelopes[2 * stretch + 4];
+    EnhancerDynamics::Detectors detectors = dynamics.loadDetectors();
+    for (int start = 0; start < count; start += stretch)
+    {
+        const int n = std::min(stretch, count - start);
+        float* const l = left + start;
+        float* const r = right + start;
+
+        // The filter's and the detectors' recursions in one loop, so that they overlap.
+        for (int i = 0; i < n; ++i)
+        {
+            const F4 frame = highPass.step(set(l[i], r[i], l[i], r[i]));
+            storePair(frames + 2 * i, frame);
+            storePair(envelopes + 2 * i, dynamics.detectFrame(detectors, lowHalves(frame, zero)));
+        }
+        dynamics.applyGains(frames, envelopes, n);
+
+        for (int j = 0; j < 2 * n; j += 4)
+            store(frames + j, shape(load(frames + j)));
+
+        for (int i = 0; i < n; ++i)
+        {
+            const F4 frame = loadPair(frames + 2 * i);
+            const F4 y = lowPass.step(lowHalves(frame, frame));
+            l[i] = lane0(y) * amount + l[i];
+            r[i] = lane1(y) * amount + r[i];
+        }
+    }
+
+    dynamics.storeDetectors(detectors);
+    highPass.storeTo(highPasses);
+    lowPass.storeTo(lowPasses);
 }
 
 bool HarmonicEnhancer::hasFiniteState() const noexcept

@@ -119,6 +119,40 @@ inline F4 abs(F4 a) noexcept
 {
     return {_mm_and_ps(a.v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)))};
 }
+// Lanes 0 and 1 of a, then lanes 0 and 1 of b.
+inline F4 lowHalves(F4 a, F4 b) noexcept
+{
+    return {_mm_movelh_ps(a.v, b.v)};
+}
+// Lanes 2 and 3 of a, then lanes 2 and 3 of b.
+inline F4 highHalves(F4 a, F4 b) noexcept
+{
+    return {_mm_movehl_ps(b.v, a.v)};
+}
+inline M4 mask(bool a, bool b, bool c, bool d) noexcept
+{
+    const auto m = [](bool x) { return x ? -1 : 0; };
+    return {_mm_castsi128_ps(_mm_setr_epi32(m(a), m(b), m(c), m(d)))};
+}
+// Two floats (a stereo frame) into lanes 0 and 1, zeros above; and back.
+inline F4 loadPair(const float* p) noexcept
+{
+    return {_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))};
+}
+inline void storePair(float* p, F4 a) noexcept
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(a.v));
+}
+// a > b ? a : b, lane by lane (a NaN in either gives b).
+inline F4 maxOf(F4 a, F4 b) noexcept
+{
+    return {_mm_max_ps(a.v, b.v)};
+}
+// m ? 0 : a, lane by lane.
+inline F4 zeroWhere(M4 m, F4 a) noexcept
+{
+    return {_mm_andnot_ps(m.v, a.v)};
+}
 
 inline I4 bits(F4 a) noexcept
 {
@@ -151,6 +185,11 @@ inline M4 operator>(I4 a, I4 b) noexcept
 inline I4 select(M4 m, I4 a, I4 b) noexcept
 {
     return bits(select(m, fromBits(a), fromBits(b)));
+}
+// -1 where m holds, 0 elsewhere.
+inline I4 maskInt(M4 m) noexcept
+{
+    return {_mm_castps_si128(m.v)};
 }
 inline I4 operator+(I4 a, I4 b) noexcept
 {
@@ -391,6 +430,38 @@ inline F4 abs(F4 a) noexcept
                          return x;
                      });
 }
+inline F4 lowHalves(F4 a, F4 b) noexcept
+{
+    return {{a.v[0], a.v[1], b.v[0], b.v[1]}};
+}
+inline F4 highHalves(F4 a, F4 b) noexcept
+{
+    return {{a.v[2], a.v[3], b.v[2], b.v[3]}};
+}
+inline M4 mask(bool a, bool b, bool c, bool d) noexcept
+{
+    return {{a, b, c, d}};
+}
+inline F4 loadPair(const float* p) noexcept
+{
+    return {{p[0], p[1], 0.0f, 0.0f}};
+}
+inline void storePair(float* p, F4 a) noexcept
+{
+    p[0] = a.v[0];
+    p[1] = a.v[1];
+}
+inline F4 maxOf(F4 a, F4 b) noexcept
+{
+    return lanes<F4>(a, b, [](float x, float y) { return x > y ? x : y; });
+}
+inline F4 zeroWhere(M4 m, F4 a) noexcept
+{
+    F4 r{};
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = m.v[i] ? 0.0f : a.v[i];
+    return r;
+}
 
 inline I4 bits(F4 a) noexcept
 {
@@ -429,6 +500,13 @@ inline I4 select(M4 m, I4 a, I4 b) noexcept
     I4 r{};
     for (int i = 0; i < 4; ++i)
         r.v[i] = m.v[i] ? a.v[i] : b.v[i];
+    return r;
+}
+inline I4 maskInt(M4 m) noexcept
+{
+    I4 r{};
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = m.v[i] ? -1 : 0;
     return r;
 }
 inline I4 operator+(I4 a, I4 b) noexcept

@@ -213,20 +213,28 @@ void ValveCircuit::runTubeDcBlockersAndFilters(float* left, float* right, int co
         for (; i < count; ++i)
             samples[i] = tubeCurve(samples[i]);
     }
-    // The blockers' recursions and the filters' in one loop.
-    float outLeft = dcOutLeft, inLeft = dcInLeft, outRight = dcOutRight, inRight = dcInRight;
-    const float c = dcCoefficient;
+    // The blockers' recursions and the filters' in one loop, left and right in lanes 0 and 1
+    // (2 and 3 repeat them), with dcBlockerStep's operations.
+    using namespace Simd;
+    F4 out = set(dcOutLeft, dcOutRight, dcOutLeft, dcOutRight);
+    F4 in = set(dcInLeft, dcInRight, dcInLeft, dcInRight);
+    const F4 c = splat(dcCoefficient);
+    const F4 smallest = splat(std::numeric_limits<float>::min());
+    const F4 zero = splat(0.0f);
     OrkelundDSP::AnalogFilter::processInSeries({&lowPassLeft, &highPassLeft}, left,
                                                {&lowPassRight, &highPassRight}, right,
-                                               [&](float& l, float& r) noexcept
+                                               [&](F4& y) noexcept
                                                {
-                                                   l = dcBlockerStep(l, outLeft, inLeft, c);
-                                                   r = dcBlockerStep(r, outRight, inRight, c);
+                                                   F4 o = out * c + y - in;
+                                                   o = select(abs(o) < smallest, zero, o);
+                                                   in = y;
+                                                   out = o;
+                                                   y = o;
                                                });
-    dcOutLeft = outLeft;
-    dcInLeft = inLeft;
-    dcOutRight = outRight;
-    dcInRight = inRight;
+    dcOutLeft = lane0(out);
+    dcInLeft = lane0(in);
+    dcOutRight = lane1(out);
+    dcInRight = lane1(in);
 }
 
 void ValveCircuit::process(juce::AudioSampleBuffer& buffer)
