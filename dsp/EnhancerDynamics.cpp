@@ -20,11 +20,6 @@ float sampleDbToGain(float dB) noexcept
     return FastMath::exp(dB * 2.302585f / 20.0f);
 }
 
-Simd::F4 sampleDbToGain(Simd::F4 dB) noexcept
-{
-    return FastMath::exp(dB * Simd::splat(2.302585f) / Simd::splat(20.0f));
-}
-
 float clampTo999(float x) noexcept
 {
     x = x > 0.999f ? 0.999f : x;
@@ -194,28 +189,6 @@ float EnhancerDynamics::gainFor(float envelope) const noexcept
     return g;
 }
 
-template <bool withKnee> Simd::F4 EnhancerDynamics::gainForLanes(Simd::F4 envelope) const noexcept
-{
-    using namespace Simd;
-    const F4 level = FastMath::log(envelope) * splat(20.0f) / splat(2.302585f);
-    const F4 threshold = splat(thresholdF);
-
-    const F4 aboveKnee =
-        (level - splat(kneeTopDb)) * splat(invRatio) + splat(thresholdF + kneeOffsetDb) - level;
-    F4 reduction = aboveKnee;
-    if (withKnee)
-    {
-        const F4 d = level - threshold;
-        const F4 k = splat(log2Ratio - 1.0f) * d * splat(invKneeWidth) + splat(1.0f);
-        const F4 inKnee = d / k + threshold - level;
-        reduction = select(level < splat(kneeTopDb), inKnee, aboveKnee);
-    }
-    const F4 makeup = splat(makeupLin);
-    const F4 compressed = sampleDbToGain(reduction) * makeup;
-    const F4 g = select(level < threshold, makeup, compressed);
-    return select(g < splat(1.0e-5f), splat(1.0e-5f), g);
-}
-
 Simd::F4 EnhancerDynamics::gainFor(Simd::F4 envelope) const noexcept
 {
     return hasKnee() ? gainForLanes<true>(envelope) : gainForLanes<false>(envelope);
@@ -267,20 +240,23 @@ void EnhancerDynamics::storeDetectors(const Detectors& d) noexcept
 
 void EnhancerDynamics::applyGains(float* frames, float* envelopes, int count) noexcept
 {
-    using namespace Simd;
-    // Slots 0 and 1 hold the previous frame's gains.
     float gains[2 * maxFrames + 6];
-    gains[0] = gainLeftPrev;
-    gains[1] = gainRightPrev;
     // An odd count leaves half a register: pad with a harmless level.
-    storePair(envelopes + 2 * count, splat(1.0f));
+    Simd::storePair(envelopes + 2 * count, Simd::splat(1.0f));
     if (hasKnee())
         for (int j = 0; j < 2 * count; j += 4)
-            store(gains + 2 + j, gainForLanes<true>(load(envelopes + j)));
+            Simd::store(gains + 2 + j, gainForLanes<true>(Simd::load(envelopes + j)));
     else
         for (int j = 0; j < 2 * count; j += 4)
-            store(gains + 2 + j, gainForLanes<false>(load(envelopes + j)));
+            Simd::store(gains + 2 + j, gainForLanes<false>(Simd::load(envelopes + j)));
+    applyComputedGains(frames, gains, count);
+}
 
+void EnhancerDynamics::applyComputedGains(float* frames, float* gains, int count) noexcept
+{
+    using namespace Simd;
+    gains[0] = gainLeftPrev;
+    gains[1] = gainRightPrev;
     const F4 now = splat(0.4f);
     const F4 before = splat(0.6f);
     int j = 0;

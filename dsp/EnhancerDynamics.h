@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FastMath.h"
 #include "Simd.h"
 
 // Compressor and peak limiter for the harmonic enhancer's high-passed copies, in place.
@@ -74,6 +75,36 @@ public:
     }
     void applyGains(float* frames, float* envelopes, int count) noexcept;
 
+    // applyGains in two steps, for loops that work out the gains between other work:
+    // gainForLanes (withKnee = hasKnee()) for each four envelope values into gains[2 ..], then
+    // applyComputedGains, which fills gains[0] and [1] with the previous frame's gains.
+    // Without a knee (its top at the threshold) the knee's curve is never picked, so the lanes
+    // need not work it out.
+    bool hasKnee() const noexcept { return kneeTopDb > thresholdF; }
+    template <bool withKnee> Simd::F4 gainForLanes(Simd::F4 envelope) const noexcept
+    {
+        using namespace Simd;
+        const F4 level = FastMath::log(envelope) * splat(20.0f) / splat(2.302585f);
+        const F4 threshold = splat(thresholdF);
+
+        const F4 aboveKnee =
+            (level - splat(kneeTopDb)) * splat(invRatio) + splat(thresholdF + kneeOffsetDb) - level;
+        F4 reduction = aboveKnee;
+        if (withKnee)
+        {
+            const F4 d = level - threshold;
+            const F4 k = splat(log2Ratio - 1.0f) * d * splat(invKneeWidth) + splat(1.0f);
+            const F4 inKnee = d / k + threshold - level;
+            reduction = select(level < splat(kneeTopDb), inKnee, aboveKnee);
+        }
+        const F4 makeup = splat(makeupLin);
+        // The one-value form's dB-to-gain: e^(dB ln 10 / 20).
+        const F4 compressed = FastMath::exp(reduction * splat(2.302585f) / splat(20.0f)) * makeup;
+        const F4 g = select(level < threshold, makeup, compressed);
+        return select(g < splat(1.0e-5f), splat(1.0e-5f), g);
+    }
+    void applyComputedGains(float* frames, float* gains, int count) noexcept;
+
     // The adaptive attack and release coefficients for an envelope value.
     void coefficientsFor(float envelope, float& attack, float& release) const noexcept;
     void coefficientsFor(Simd::F4 envelope, Simd::F4& attack, Simd::F4& release) const noexcept
@@ -123,10 +154,6 @@ public:
 
 private:
     void updateDerived() noexcept;
-    // Without a knee (its top at the threshold) the knee's curve is never picked, so the
-    // lanes need not work it out.
-    bool hasKnee() const noexcept { return kneeTopDb > thresholdF; }
-    template <bool withKnee> Simd::F4 gainForLanes(Simd::F4 envelope) const noexcept;
     float detect(float& envelope, float x) const noexcept;
     void followEnvelope(float& envelope, float x) const noexcept;
     void holdPeak(float magnitude, float& peak, int& hold) const noexcept;

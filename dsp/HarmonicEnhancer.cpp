@@ -189,6 +189,14 @@ void HarmonicEnhancer::process(float* left, float* right)
 
 void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexcept
 {
+    if (dynamics.hasKnee())
+        processFrames<true>(left, right, count);
+    else
+        processFrames<false>(left, right, count);
+}
+
+template <bool withKnee> void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexcept
+{
     using namespace Simd;
     using Lanes = OrkelundDSP::AnalogFilter::Lanes;
     // Both channels' sections in lanes 0 and 1, repeated in 2 and 3.
@@ -199,39 +207,74 @@ void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexc
     Lanes lowPass = Lanes::of(lowPasses);
     const float amount = mix;
     const F4 zero = splat(0.0f);
-
-    // The high-passed copy as (left, right) frames, a stretch at a time, so that no buffer
-    // beyond the stack's is needed.
-    constexpr int stretch = EnhancerDynamics::maxFrames;
-    float frames[2 * stretch + 4] = {};
-    float envelopes[2 * stretch + 4];
     EnhancerDynamics::Detectors detectors = dynamics.loadDetectors();
-    for (int start = 0; start < count; start += stretch)
+
+    // The high-passed copy as (left, right) frames, a stretch at a time on the stack. The
+    // detectors' recursion waits on itself sample after sample, so the previous stretch's gains
+    // are worked out in the same loop, in the time it leaves free; that stretch is then finished.
+    constexpr int stretch = EnhancerDynamics::maxFrames;
+    float frames[2][2 * stretch + 4] = {};
+    float envelopes[2][2 * stretch + 4];
+    float gains[2][2 * stretch + 6];
+    int pendingStart = 0;
+    int pendingCount = 0;
+
+    const auto finish = [&](int b)
     {
-        const int n = std::min(stretch, count - start);
-        float* const l = left + start;
-        float* const r = right + start;
-
-        // The filter's and the detectors' recursions in one loop, so that they overlap.
-        for (int i = 0; i < n; ++i)
-        {
-            const F4 frame = highPass.step(set(l[i], r[i], l[i], r[i]));
-            storePair(frames + 2 * i, frame);
-            storePair(envelopes + 2 * i, dynamics.detectFrame(detectors, lowHalves(frame, zero)));
-        }
-        dynamics.applyGains(frames, envelopes, n);
-
+        float* const f = frames[b];
+        const int n = pendingCount;
+        dynamics.applyComputedGains(f, gains[b], n);
         for (int j = 0; j < 2 * n; j += 4)
-            store(frames + j, shape(load(frames + j)));
-
+            store(f + j, shape(load(f + j)));
+        float* const l = left + pendingStart;
+        float* const r = right + pendingStart;
         for (int i = 0; i < n; ++i)
         {
-            const F4 frame = loadPair(frames + 2 * i);
+            const F4 frame = loadPair(f + 2 * i);
             const F4 y = lowPass.step(lowHalves(frame, frame));
             l[i] = lane0(y) * amount + l[i];
             r[i] = lane1(y) * amount + r[i];
         }
+    };
+
+    int b = 0;
+    for (int start = 0; start < count; start += stretch, b ^= 1)
+    {
+        const int n = std::min(stretch, count - start);
+        const float* const l = left + start;
+        const float* const r = right + start;
+        float* const f = frames[b];
+        float* const e = envelopes[b];
+        const float* const pendingEnvelopes = envelopes[b ^ 1];
+        float* const pendingGains = gains[b ^ 1] + 2;
+        const int pendingValues = 2 * pendingCount;
+
+        int done = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            const F4 frame = highPass.step(set(l[i], r[i], l[i], r[i]));
+            storePair(f + 2 * i, frame);
+            storePair(e + 2 * i, dynamics.detectFrame(detectors, lowHalves(frame, zero)));
+            if ((i & 1) != 0 && done < pendingValues)
+            {
+                store(pendingGains + done, dynamics.gainForLanes<withKnee>(load(pendingEnvelopes + done)));
+                done += 4;
+            }
+        }
+        // An odd count leaves half a register: pad with a harmless level.
+        storePair(e + 2 * n, splat(1.0f));
+        for (; done < pendingValues; done += 4)
+            store(pendingGains + done, dynamics.gainForLanes<withKnee>(load(pendingEnvelopes + done)));
+        if (pendingCount > 0)
+            finish(b ^ 1);
+        pendingStart = start;
+        pendingCount = n;
     }
+    // The last stretch's gains, with nothing left to share the loop with.
+    b ^= 1;
+    for (int done = 0; done < 2 * pendingCount; done += 4)
+        store(gains[b] + 2 + done, dynamics.gainForLanes<withKnee>(load(envelopes[b] + done)));
+    finish(b);
 
     dynamics.storeDetectors(detectors);
     highPass.storeTo(highPasses);
