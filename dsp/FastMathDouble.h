@@ -56,6 +56,8 @@ template <class V> inline V tan(V x) noexcept
     const V rest = halfPiHigh - x; // exact where steep
     V hi, lo;
     tanKernel(select(steep, rest, x), hi, lo);
+    if (!any(steep))
+        return hi;
     // tan(rest + halfPiLow) = tan(rest) + halfPiLow (1 + tan^2), to far below an ulp.
     const V tail = lo + halfPiLow * (splat(1.0) + hi * hi);
     const V q = splat(1.0) / hi;

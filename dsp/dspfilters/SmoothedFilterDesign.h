@@ -116,6 +116,8 @@ public:
         constexpr int read = paramGainDb + 1;
         const int gliding = std::min(count, remaining);
         const double length = static_cast<double>(transitionLength);
+        // Then dividing by the length is an exact scaling, the same as multiplying.
+        const bool powerOfTwoLength = (transitionLength & (transitionLength - 1)) == 0;
         using Lanes = typename DesignClass::Lanes;
         constexpr int pairs = static_cast<int>(sizeof(Lanes::v) / sizeof(D2));
         for (int j = 0; j < gliding; j += 2 * pairs)
@@ -129,9 +131,9 @@ public:
                 const int left0 = remaining - 1 - sample[2 * h];
                 const int left1 = remaining - 1 - sample[2 * h + 1];
                 // advanceGlide's steps, the glide's last sample taking the target exactly.
-                const D2 t = pair(static_cast<double>(transitionLength - left0),
-                                  static_cast<double>(transitionLength - left1)) /
-                             splat(length);
+                const D2 done = pair(static_cast<double>(transitionLength - left0),
+                                     static_cast<double>(transitionLength - left1));
+                const D2 t = powerOfTwoLength ? done * splat(1.0 / length) : done / splat(length);
                 const M2 last = pair(static_cast<double>(left0), static_cast<double>(left1)) < splat(0.5);
                 for (int k = 0; k < read; ++k)
                     p[k].v[h] = select(last, splat(target[k]), splat(start[k]) + splat(target[k] - start[k]) * t);
