@@ -1,10 +1,9 @@
 #pragma once
 
-// tan and exp in double precision for the tone shelves' design, two lanes (or pairs of them) at once. `Own` are
-// ours, within 2 ulp of the C library's over the arguments the design uses; `Libm` calls the
-// C library lane by lane. The build option BRASSWICK_LIBM_MATH selects which one the DSP uses.
-// The one-value forms run the same lanes, so a design gets the same bits whichever loop
-// computes it.
+// tan and exp in double precision for the tone shelves' design, two lanes (or pairs of them) at once. `Own`
+// are ours, within 2 ulp of the C library's over the arguments the design uses; `Libm` calls the C library
+// lane by lane. The build option BRASSWICK_LIBM_MATH selects which one the DSP uses. The one-value forms run
+// the same lanes, so a design gets the same bits whichever loop computes it.
 
 #include "Simd.h"
 
@@ -24,11 +23,11 @@ template <class V> inline void tanKernel(V a, V& hi, V& lo) noexcept
     using namespace Simd;
     const V u = a * a;
     V p = splat(2.0943076104690623e-05);
-    for (const double c : {-4.522370817209435e-05, 9.012654003134254e-05, -2.7157348019369173e-05,
-                           0.00013710251938375622, 0.0002220832979123542, 0.0005951716995599719,
-                           0.001454730772921322, 0.003592293902157984, 0.008863218582821986,
-                           0.021869489654457196, 0.053968253924540556, 0.1333333333341977,
-                           0.3333333333333273})
+    for (const double c :
+         {-4.522370817209435e-05, 9.012654003134254e-05, -2.7157348019369173e-05, 0.00013710251938375622,
+          0.0002220832979123542, 0.0005951716995599719, 0.001454730772921322, 0.003592293902157984,
+          0.008863218582821986, 0.021869489654457196, 0.053968253924540556, 0.1333333333341977,
+          0.3333333333333273})
         p = p * u + splat(c);
     const V c = (a * u) * p;
     hi = a + c;

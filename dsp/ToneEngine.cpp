@@ -151,7 +151,8 @@ bool ToneEngine::processShelvesTogether(int n, float* const* channels) noexcept
     if (!FastPaths::enabled || lowShelf == nullptr || midShelf == nullptr || highShelf == nullptr)
         return false;
     Dsp::StereoCascade<3> cascade;
-    if (!(lowShelf->addSectionTo(cascade) && midShelf->addSectionTo(cascade) && highShelf->addSectionTo(cascade)))
+    if (!(lowShelf->addSectionTo(cascade) && midShelf->addSectionTo(cascade) &&
+          highShelf->addSectionTo(cascade)))
         return false;
     const auto gliding = [this]
     { return lowShelf->isGliding() || midShelf->isGliding() || highShelf->isGliding(); };

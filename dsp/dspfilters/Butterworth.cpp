@@ -179,7 +179,7 @@ bool designBandShelfLanes(const DesignLanes* params, int maxOrder, DesignLanes* 
     const D2 zero = splat(0.0);
     const auto finite = [](V v) { return abs(v) < splat(HUGE_VAL); };
     auto valid = zero < sampleRate && finite(sampleRate) && finite(order) && finite(centre) &&
-               finite(bandwidth) && finite(gainDb);
+                 finite(bandwidth) && finite(gainDb);
 
     // bandShelfEdges, with std::clamp's comparisons.
     const V nyquist = sampleRate * splat(0.5);

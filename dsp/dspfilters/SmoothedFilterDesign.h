@@ -136,7 +136,8 @@ public:
                 const D2 t = powerOfTwoLength ? done * splat(1.0 / length) : done / splat(length);
                 const M2 last = pair(static_cast<double>(left0), static_cast<double>(left1)) < splat(0.5);
                 for (int k = 0; k < read; ++k)
-                    p[k].v[h] = select(last, splat(target[k]), splat(start[k]) + splat(target[k] - start[k]) * t);
+                    p[k].v[h] =
+                        select(last, splat(target[k]), splat(start[k]) + splat(target[k] - start[k]) * t);
             }
             Lanes c[5];
             if (!DesignClass::designSections(p, c))

@@ -134,7 +134,8 @@ private:
         }
     }
 
-    void storeMemories(const Simd::D2* x1, const Simd::D2* x2, const Simd::D2* y1, const Simd::D2* y2) noexcept
+    void storeMemories(const Simd::D2* x1, const Simd::D2* x2, const Simd::D2* y1,
+                       const Simd::D2* y2) noexcept
     {
         using Simd::lane0;
         using Simd::lane1;
