@@ -241,6 +241,18 @@ inline bool any(M2 m) noexcept
 {
     return _mm_movemask_pd(m.v) != 0;
 }
+inline M2 operator&&(M2 a, M2 b) noexcept
+{
+    return {_mm_and_pd(a.v, b.v)};
+}
+inline M2 operator||(M2 a, M2 b) noexcept
+{
+    return {_mm_or_pd(a.v, b.v)};
+}
+inline M2 operator!(M2 a) noexcept
+{
+    return {_mm_xor_pd(a.v, _mm_castsi128_pd(_mm_set1_epi32(-1)))};
+}
 // Each lane rounded to float and widened back.
 inline D2 roundToFloat(D2 a) noexcept
 {
@@ -565,6 +577,18 @@ inline bool any(M2 m) noexcept
 {
     return m.v[0] || m.v[1];
 }
+inline M2 operator&&(M2 a, M2 b) noexcept
+{
+    return {{a.v[0] && b.v[0], a.v[1] && b.v[1]}};
+}
+inline M2 operator||(M2 a, M2 b) noexcept
+{
+    return {{a.v[0] || b.v[0], a.v[1] || b.v[1]}};
+}
+inline M2 operator!(M2 a) noexcept
+{
+    return {{!a.v[0], !a.v[1]}};
+}
 inline D2 roundToFloat(D2 a) noexcept
 {
     return lanes<D2>(a, [](double x) { return static_cast<double>(static_cast<float>(x)); });
@@ -649,4 +673,111 @@ inline D2 powerOfTwo(D2 k) noexcept
 }
 
 #endif
+
+// W pairs of double lanes as one value, each operation done pair by pair, so that W
+// independent dependency chains interleave in long computations (a polynomial, a division).
+// Built on the operations above: the plain and the SSE2 form give the same bits.
+template <int W> struct M2Pack
+{
+    M2 v[W];
+
+    friend M2Pack operator&&(M2Pack a, M2Pack b) noexcept
+    {
+        for (int i = 0; i < W; ++i)
+            a.v[i] = a.v[i] && b.v[i];
+        return a;
+    }
+    friend M2Pack operator||(M2Pack a, M2Pack b) noexcept
+    {
+        for (int i = 0; i < W; ++i)
+            a.v[i] = a.v[i] || b.v[i];
+        return a;
+    }
+    friend M2Pack operator!(M2Pack a) noexcept
+    {
+        for (int i = 0; i < W; ++i)
+            a.v[i] = !a.v[i];
+        return a;
+    }
+    friend bool any(M2Pack m) noexcept
+    {
+        bool r = false;
+        for (int i = 0; i < W; ++i)
+            r = r || any(m.v[i]);
+        return r;
+    }
+};
+
+template <int W> struct D2Pack
+{
+    D2 v[W];
+
+    D2Pack() noexcept = default;
+    // Every pair the same, so that constants mix with packs.
+    D2Pack(D2 x) noexcept // NOLINT(google-explicit-constructor)
+    {
+        for (int i = 0; i < W; ++i)
+            v[i] = x;
+    }
+
+    template <typename Op> static D2Pack each(D2Pack a, D2Pack b, Op op) noexcept
+    {
+        for (int i = 0; i < W; ++i)
+            a.v[i] = op(a.v[i], b.v[i]);
+        return a;
+    }
+    friend D2Pack operator+(D2Pack a, D2Pack b) noexcept
+    {
+        return each(a, b, [](D2 x, D2 y) { return x + y; });
+    }
+    friend D2Pack operator-(D2Pack a, D2Pack b) noexcept
+    {
+        return each(a, b, [](D2 x, D2 y) { return x - y; });
+    }
+    friend D2Pack operator*(D2Pack a, D2Pack b) noexcept
+    {
+        return each(a, b, [](D2 x, D2 y) { return x * y; });
+    }
+    friend D2Pack operator/(D2Pack a, D2Pack b) noexcept
+    {
+        return each(a, b, [](D2 x, D2 y) { return x / y; });
+    }
+    friend M2Pack<W> operator<(D2Pack a, D2Pack b) noexcept
+    {
+        M2Pack<W> m;
+        for (int i = 0; i < W; ++i)
+            m.v[i] = a.v[i] < b.v[i];
+        return m;
+    }
+    friend D2Pack select(M2Pack<W> m, D2Pack a, D2Pack b) noexcept
+    {
+        for (int i = 0; i < W; ++i)
+            a.v[i] = select(m.v[i], a.v[i], b.v[i]);
+        return a;
+    }
+    friend D2Pack abs(D2Pack a) noexcept
+    {
+        for (int i = 0; i < W; ++i)
+            a.v[i] = abs(a.v[i]);
+        return a;
+    }
+    friend D2Pack clamp(D2Pack a, double lo, double hi) noexcept
+    {
+        for (int i = 0; i < W; ++i)
+            a.v[i] = clamp(a.v[i], lo, hi);
+        return a;
+    }
+    friend D2Pack roundNearest(D2Pack a) noexcept
+    {
+        for (int i = 0; i < W; ++i)
+            a.v[i] = roundNearest(a.v[i]);
+        return a;
+    }
+    friend D2Pack powerOfTwo(D2Pack a) noexcept
+    {
+        for (int i = 0; i < W; ++i)
+            a.v[i] = powerOfTwo(a.v[i]);
+        return a;
+    }
+};
 } // namespace Simd

@@ -146,13 +146,41 @@ void ToneEngine::process(juce::AudioSampleBuffer& io)
 
 bool ToneEngine::processShelvesTogether(int n, float* const* channels) noexcept
 {
-    // Outside glides the three shelves run as one cascade.
-    if (!FastPaths::enabled || lowShelf == nullptr || midShelf == nullptr || highShelf == nullptr ||
-        lowShelf->isGliding() || midShelf->isGliding() || highShelf->isGliding())
+    // The three shelves run as one cascade; while one glides, stretch by stretch with each
+    // sample's sections designed beforehand.
+    if (!FastPaths::enabled || lowShelf == nullptr || midShelf == nullptr || highShelf == nullptr)
         return false;
     Dsp::StereoCascade<3> cascade;
-    return lowShelf->addSectionTo(cascade) && midShelf->addSectionTo(cascade) &&
-           highShelf->addSectionTo(cascade) && cascade.process(channels[0], channels[1], 0, n);
+    if (!(lowShelf->addSectionTo(cascade) && midShelf->addSectionTo(cascade) &&
+          highShelf->addSectionTo(cascade)))
+        return false;
+    const auto gliding = [this]
+    { return lowShelf->isGliding() || midShelf->isGliding() || highShelf->isGliding(); };
+    Dsp::SectionRun runs[3];
+    const Dsp::SectionRun* const order[3] = {&runs[0], &runs[1], &runs[2]};
+    int from = 0;
+    while (from < n && gliding())
+    {
+        const int count = std::min(Dsp::SectionRun::length, n - from);
+        if (!(lowShelf->planSections(count, runs[0]) && midShelf->planSections(count, runs[1]) &&
+              highShelf->planSections(count, runs[2])))
+        {
+            // A design of more sections: the shelves' own loops from here.
+            if (from == 0)
+                return false;
+            float* const rest[2] = {channels[0] + from, channels[1] + from};
+            lowShelf->process(n - from, rest);
+            midShelf->process(n - from, rest);
+            highShelf->process(n - from, rest);
+            return true;
+        }
+        lowShelf->skipSamples(count);
+        midShelf->skipSamples(count);
+        highShelf->skipSamples(count);
+        cascade.processRuns(channels[0], channels[1], from, from + count, order);
+        from += count;
+    }
+    return from == n || cascade.process(channels[0], channels[1], from, n);
 }
 
 void ToneEngine::resizeOwnBuffer(int numSamples)

@@ -45,7 +45,7 @@ public:
 
 private:
     void resizeOwnBuffer(int numSamples);
-    // False, leaving the buffer alone, when a shelf glides or the cascade does not apply.
+    // False, leaving the buffer alone, when the cascade does not apply.
     bool processShelvesTogether(int n, float* const* channels) noexcept;
 
     juce::AudioSampleBuffer buffer;

@@ -2,6 +2,7 @@
 // Butterworth band-shelf design.
 
 #include "Butterworth.h"
+#include "FastMathDouble.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,8 +138,8 @@ int designBandShelf(const Params& params, int maxOrder, Biquad* stages, BandShel
 
     if (sampleRate != cache.sampleRate || edges.low != cache.lowEdge || edges.high != cache.highEdge)
     {
-        const double w1 = std::tan(pi * edges.low / sampleRate);
-        const double w2 = std::tan(pi * edges.high / sampleRate);
+        const double w1 = FastMathDouble::tan(pi * edges.low / sampleRate);
+        const double w2 = FastMathDouble::tan(pi * edges.high / sampleRate);
         cache.sampleRate = sampleRate;
         cache.lowEdge = edges.low;
         cache.highEdge = edges.high;
@@ -153,7 +154,7 @@ int designBandShelf(const Params& params, int maxOrder, Biquad* stages, BandShel
         // g^(-1/2N), g the linear gain: g at DC, 1 at infinity, sqrt(g) at the edge.
         cache.gainDb = gainDb;
         cache.order = n;
-        cache.zeroRadius = std::exp(gainDb * ln10 / (40.0 * n));
+        cache.zeroRadius = FastMathDouble::exp(gainDb * ln10 / (40.0 * n));
         cache.poleRadius = 1.0 / cache.zeroRadius;
     }
 
@@ -163,6 +164,57 @@ int designBandShelf(const Params& params, int maxOrder, Biquad* stages, BandShel
         return 1;
     }
     return higherOrder(cache, stages);
+}
+
+bool designBandShelfLanes(const DesignLanes* params, int maxOrder, DesignLanes* section) noexcept
+{
+    using namespace Simd;
+    using V = DesignLanes;
+    const V sampleRate = params[paramSampleRate];
+    const V order = params[paramOrder];
+    const V centre = params[paramFrequency];
+    const V bandwidth = params[paramBandwidthHz];
+    const V gainDb = params[paramGainDb];
+    const D2 one = splat(1.0);
+    const D2 zero = splat(0.0);
+    const auto finite = [](V v) { return abs(v) < splat(HUGE_VAL); };
+    auto valid = zero < sampleRate && finite(sampleRate) && finite(order) && finite(centre) &&
+                 finite(bandwidth) && finite(gainDb);
+
+    // bandShelfEdges, with std::clamp's comparisons.
+    const V nyquist = sampleRate * splat(0.5);
+    const V lowest = nyquist * splat(edgeMargin);
+    const V highest = nyquist * splat(1.0 - edgeMargin);
+    const V half = bandwidth * splat(0.5);
+    const auto clampEdge = [&](V v) { return select(v < lowest, lowest, select(highest < v, highest, v)); };
+    const V lowEdge = clampEdge(centre - half);
+    const V highEdge = clampEdge(centre + half);
+    valid = valid && lowEdge < highEdge;
+
+    // Order 1 is the nearest order below 2 after the clamp.
+    const D2 top = splat(static_cast<double>(maxOrder));
+    const V clampedOrder = select(order < one, one, select(top < order, top, order));
+    if (any(valid && !(clampedOrder + splat(0.5) < splat(2.0))))
+        return false;
+
+    const V w1 = FastMathDouble::tan(splat(pi) * lowEdge / sampleRate);
+    const V w2 = FastMathDouble::tan(splat(pi) * highEdge / sampleRate);
+    // From here firstOrder's steps.
+    const V centreSquared = w1 * w2;
+    const V band = w2 - w1;
+    const V zeroRadius = FastMathDouble::exp(gainDb * splat(ln10) / splat(40.0));
+    const V poleRadius = one / zeroRadius;
+
+    const V zb = zeroRadius * band;
+    const V pb = poleRadius * band;
+    const V inverseA0 = one / (one + pb + centreSquared);
+    const V b1 = (splat(2.0) * (centreSquared - one)) * inverseA0;
+    section[0] = select(valid, (one + zb + centreSquared) * inverseA0, one);
+    section[1] = select(valid, b1, zero);
+    section[2] = select(valid, (one - zb + centreSquared) * inverseA0, zero);
+    section[3] = select(valid, b1, zero);
+    section[4] = select(valid, (one - pb + centreSquared) * inverseA0, zero);
+    return true;
 }
 } // namespace Butterworth
 } // namespace Dsp

@@ -5,6 +5,7 @@
 
 #include "Biquad.h"
 #include "Params.h"
+#include "Simd.h"
 
 #include <array>
 
@@ -42,6 +43,12 @@ struct BandShelfCache
 // parameters give one pass-through stage.
 int designBandShelf(const Params& params, int maxOrder, Biquad* stages, BandShelfCache& cache) noexcept;
 
+// Several designs side by side, lane by lane the steps of designBandShelf: params holds the
+// values at the positions of ParamIndex (paramGainDb the last read), section gets b0, b1, b2,
+// a1, a2. False, with section undefined, when a lane's design would be more than one section.
+using DesignLanes = Simd::D2Pack<4>;
+bool designBandShelfLanes(const DesignLanes* params, int maxOrder, DesignLanes* section) noexcept;
+
 namespace Design
 {
 // Butterworth band shelf of order 1 to MaxOrder: the analog low-shelf prototype moved to the
@@ -58,6 +65,13 @@ public:
     void setParams(const Params& params) noexcept
     {
         numStages = designBandShelf(params, MaxOrder, stages.data(), cache);
+    }
+
+    // See designBandShelfLanes.
+    using Lanes = DesignLanes;
+    static bool designSections(const Lanes* params, Lanes* section) noexcept
+    {
+        return designBandShelfLanes(params, MaxOrder, section);
     }
 
     int getNumStages() const noexcept { return numStages; }

@@ -8,5 +8,6 @@
 #include "DirectFormI.h"
 #include "Filter.h"
 #include "Params.h"
+#include "SectionRun.h"
 #include "SmoothedFilterDesign.h"
 #include "StereoCascade.h"

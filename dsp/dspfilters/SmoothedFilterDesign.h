@@ -6,7 +6,10 @@
 #include "FastPaths.h"
 #include "Filter.h"
 #include "Params.h"
+#include "SectionRun.h"
+#include "Simd.h"
 
+#include <algorithm>
 #include <array>
 
 namespace Dsp
@@ -103,10 +106,95 @@ public:
     // Samples still to process before the target is in force; 0 when no glide runs.
     int getRemainingGlideSamples() const noexcept { return remaining; }
 
+    // For a loop that filters while the design glides: entry j of run gets the one section
+    // that process would use for the j-th of the next count samples (count at most
+    // SectionRun::length), several samples' designs at a time; nothing changes. False when a
+    // sample's design would be more than one section.
+    bool planSections(int count, SectionRun& run) const noexcept
+    {
+        using namespace Simd;
+        constexpr int read = paramGainDb + 1;
+        const int gliding = std::min(count, remaining);
+        const double length = static_cast<double>(transitionLength);
+        // Then dividing by the length is an exact scaling, the same as multiplying.
+        const bool powerOfTwoLength = (transitionLength & (transitionLength - 1)) == 0;
+        using Lanes = typename DesignClass::Lanes;
+        constexpr int pairs = static_cast<int>(sizeof(Lanes::v) / sizeof(D2));
+        for (int j = 0; j < gliding; j += 2 * pairs)
+        {
+            Lanes p[read];
+            int sample[2 * pairs];
+            for (int m = 0; m < 2 * pairs; ++m)
+                sample[m] = std::min(j + m, gliding - 1);
+            for (int h = 0; h < pairs; ++h)
+            {
+                const int left0 = remaining - 1 - sample[2 * h];
+                const int left1 = remaining - 1 - sample[2 * h + 1];
+                // advanceGlide's steps, the glide's last sample taking the target exactly.
+                const D2 done = pair(static_cast<double>(transitionLength - left0),
+                                     static_cast<double>(transitionLength - left1));
+                const D2 t = powerOfTwoLength ? done * splat(1.0 / length) : done / splat(length);
+                const M2 last = pair(static_cast<double>(left0), static_cast<double>(left1)) < splat(0.5);
+                for (int k = 0; k < read; ++k)
+                    p[k].v[h] =
+                        select(last, splat(target[k]), splat(start[k]) + splat(target[k] - start[k]) * t);
+            }
+            Lanes c[5];
+            if (!DesignClass::designSections(p, c))
+                return false;
+            for (int h = 0; h < pairs; ++h)
+                for (int half = 0; half < 2; ++half)
+                {
+                    const int at = sample[2 * h + half];
+                    const auto lane = [half](D2 x) { return half == 0 ? lane0(x) : lane1(x); };
+                    run.b0[at] = lane(c[0].v[h]);
+                    run.b1[at] = lane(c[1].v[h]);
+                    run.b2[at] = lane(c[2].v[h]);
+                    run.a1[at] = lane(c[3].v[h]);
+                    run.a2[at] = lane(c[4].v[h]);
+                }
+        }
+        // After the glide (or without one) the section in force stays.
+        Biquad held;
+        if (gliding > 0)
+            held = {run.b0[gliding - 1], run.b1[gliding - 1], run.b2[gliding - 1], run.a1[gliding - 1],
+                    run.a2[gliding - 1]};
+        else if (design.getNumStages() == 1)
+            held = design.getStage(0);
+        else
+            return false;
+        for (int j = gliding; j < count; ++j)
+        {
+            run.b0[j] = held.b0;
+            run.b1[j] = held.b1;
+            run.b2[j] = held.b2;
+            run.a1[j] = held.a1;
+            run.a2[j] = held.a2;
+        }
+        return true;
+    }
+
+    // Moves the glide on by count samples, as processing them would; the memories are the
+    // caller's to update.
+    void skipSamples(int count) noexcept
+    {
+        const int gliding = std::min(count, remaining);
+        if (gliding <= 0)
+            return;
+        remaining -= gliding;
+        settleGlide();
+    }
+
 private:
     void advanceGlide() noexcept
     {
         --remaining;
+        settleGlide();
+    }
+
+    // The parameters and design for the glide's position.
+    void settleGlide() noexcept
+    {
         if (remaining == 0)
         {
             current = target;

@@ -7,6 +7,7 @@
 
 #include "Biquad.h"
 #include "DirectFormI.h"
+#include "SectionRun.h"
 #include "Simd.h"
 
 namespace Dsp
@@ -34,6 +35,45 @@ public:
         return true;
     }
 
+    // As process, but each filter's section changes by the sample: sample from + j takes entry
+    // j of runs[k] for the k-th filter added (to - from at most SectionRun::length).
+    bool processRuns(float* left, float* right, int from, int to, const SectionRun* const* runs) noexcept
+    {
+        if (count != MaxSections)
+            return false;
+        using namespace Simd;
+        constexpr int N = MaxSections;
+        D2 x1[N], x2[N], y1[N], y2[N];
+        loadMemories(x1, x2, y1, y2);
+        const D2 threshold = splat(DirectFormI::flushThreshold);
+        const D2 zero = splat(0.0);
+
+        for (int i = from; i < to; ++i)
+        {
+            const int j = i - from;
+            D2 v = pair(static_cast<double>(left[i]), static_cast<double>(right[i]));
+            for (int k = 0; k < N; ++k)
+            {
+                const SectionRun& c = *runs[k];
+                D2 y = ((splat(c.b0[j]) * v + splat(c.b1[j]) * x1[k]) +
+                        (splat(c.b2[j]) * x2[k] - splat(c.a2[j]) * y2[k])) -
+                       splat(c.a1[j]) * y1[k];
+                const M2 tiny = abs(y) < threshold;
+                if (any(tiny))
+                    y = select(tiny, zero, y);
+                x2[k] = x1[k];
+                x1[k] = v;
+                y2[k] = y1[k];
+                y1[k] = y;
+                v = roundToFloat(y);
+            }
+            left[i] = static_cast<float>(lane0(v));
+            right[i] = static_cast<float>(lane1(v));
+        }
+        storeMemories(x1, x2, y1, y2);
+        return true;
+    }
+
 private:
     struct Section
     {
@@ -54,13 +94,8 @@ private:
             b2[k] = splat(c.b2);
             a1[k] = splat(c.a1);
             a2[k] = splat(c.a2);
-            const auto l = sections[k].memory[0]->getMemory();
-            const auto r = sections[k].memory[1]->getMemory();
-            x1[k] = pair(l.x1, r.x1);
-            x2[k] = pair(l.x2, r.x2);
-            y1[k] = pair(l.y1, r.y1);
-            y2[k] = pair(l.y2, r.y2);
         }
+        loadMemories(x1, x2, y1, y2);
         const D2 threshold = splat(DirectFormI::flushThreshold);
         const D2 zero = splat(0.0);
 
@@ -83,7 +118,28 @@ private:
             right[i] = static_cast<float>(lane1(v));
         }
 
-        for (int k = 0; k < N; ++k)
+        storeMemories(x1, x2, y1, y2);
+    }
+
+    void loadMemories(Simd::D2* x1, Simd::D2* x2, Simd::D2* y1, Simd::D2* y2) const noexcept
+    {
+        for (int k = 0; k < MaxSections; ++k)
+        {
+            const auto l = sections[k].memory[0]->getMemory();
+            const auto r = sections[k].memory[1]->getMemory();
+            x1[k] = Simd::pair(l.x1, r.x1);
+            x2[k] = Simd::pair(l.x2, r.x2);
+            y1[k] = Simd::pair(l.y1, r.y1);
+            y2[k] = Simd::pair(l.y2, r.y2);
+        }
+    }
+
+    void storeMemories(const Simd::D2* x1, const Simd::D2* x2, const Simd::D2* y1,
+                       const Simd::D2* y2) noexcept
+    {
+        using Simd::lane0;
+        using Simd::lane1;
+        for (int k = 0; k < MaxSections; ++k)
         {
             sections[k].memory[0]->setMemory({lane0(x1[k]), lane0(x2[k]), lane0(y1[k]), lane0(y2[k])});
             sections[k].memory[1]->setMemory({lane1(x1[k]), lane1(x2[k]), lane1(y1[k]), lane1(y2[k])});

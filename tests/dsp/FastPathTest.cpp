@@ -2,7 +2,9 @@
 
 #include "AnalogFilter.h"
 #include "FastMath.h"
+#include "FastMathDouble.h"
 #include "FastPaths.h"
+#include "ToneEngine.h"
 #include "support/Render.h"
 #include "support/TestSignals.h"
 
@@ -311,4 +313,111 @@ TEST(FastPaths, FilterChainsMatchSectionBySection)
     }
     EXPECT_EQ(std::memcmp(left.data(), leftApart.data(), left.size() * sizeof(float)), 0);
     EXPECT_EQ(std::memcmp(right.data(), rightApart.data(), right.size() * sizeof(float)), 0);
+}
+
+namespace
+{
+std::int64_t ulpDistance(double a, double b)
+{
+    if (a == b)
+        return 0;
+    const auto key = [](double d)
+    {
+        std::int64_t i;
+        std::memcpy(&i, &d, sizeof(i));
+        return i < 0 ? INT64_MIN - i : i;
+    };
+    return std::llabs(key(a) - key(b));
+}
+} // namespace
+
+// The shelves' tan over pi * edge / rate for edges inside (0, Nyquist) and exp over the gains'
+// dB * ln10 / 40: within 2 ulp of the C library, and the one-value and the packed forms give
+// the lanes' bits.
+TEST(FastMathDouble, WithinTwoUlpOfTheCLibraryOverTheDesignsArguments)
+{
+    const double halfPi = 1.57079632679489661923;
+    struct Range
+    {
+        const char* name;
+        double low, high;
+        bool isTan;
+    };
+    for (const Range& r :
+         {Range{"tan", halfPi * 1e-4, halfPi * (1.0 - 1e-4), true}, Range{"tan near pi/4", 0.78, 0.79, true},
+          Range{"exp", -45.0 * 2.302585092994046 / 40.0, 45.0 * 2.302585092994046 / 40.0, false}})
+    {
+        constexpr int steps = 200000;
+        std::int64_t worst = 0;
+        for (int j = 0; j <= steps; j += 8)
+        {
+            Simd::D2Pack<4> x;
+            double v[8];
+            for (int k = 0; k < 8; ++k)
+                v[k] = r.low + (r.high - r.low) * static_cast<double>(std::min(j + k, steps)) / steps;
+            for (int h = 0; h < 4; ++h)
+                x.v[h] = Simd::pair(v[2 * h], v[2 * h + 1]);
+            const auto own = r.isTan ? FastMathDouble::Own::tan(x) : FastMathDouble::Own::exp(x);
+            const auto chosen = r.isTan ? FastMathDouble::tan(x) : FastMathDouble::exp(x);
+            for (int k = 0; k < 8; ++k)
+            {
+                const auto lane = [k](const Simd::D2Pack<4>& p)
+                { return k % 2 == 0 ? Simd::lane0(p.v[k / 2]) : Simd::lane1(p.v[k / 2]); };
+                worst = std::max(worst, ulpDistance(lane(own), r.isTan ? std::tan(v[k]) : std::exp(v[k])));
+                const double scalar = r.isTan ? FastMathDouble::tan(v[k]) : FastMathDouble::exp(v[k]);
+                ASSERT_EQ(ulpDistance(scalar, lane(chosen)), 0) << r.name << " at " << v[k];
+            }
+        }
+        EXPECT_LE(worst, 2) << r.name;
+    }
+    // The ends of the ranges, both sides of the switch at pi/4 and the gains' limits.
+    for (const double x : {halfPi * 1e-4, halfPi * (1.0 - 1e-4), std::nextafter(0.7853981633974483, 0.0),
+                           0.7853981633974483, std::nextafter(0.7853981633974483, 1.0), 1e-300, 0.0})
+        EXPECT_LE(ulpDistance(Simd::lane0(FastMathDouble::Own::tan(Simd::splat(x))), std::tan(x)), 2) << x;
+    for (const double x : {0.0, -0.0, 2.302585092994046, -2.302585092994046, 0.34657359027997264, 1e-300})
+        EXPECT_LE(ulpDistance(Simd::lane0(FastMathDouble::Own::exp(Simd::splat(x))), std::exp(x)), 2) << x;
+}
+
+namespace
+{
+// The tone section alone through glides of one shelf, of all three, a new setting mid-glide
+// and glides ending inside a block.
+juce::AudioBuffer<float> renderTone(double rate, int blockLength)
+{
+    constexpr int length = 5000;
+    const auto input = TestSignals::stereo(TestSignals::noise(21, length, 0.7f),
+                                           TestSignals::sine(440.0, rate, length, 0.6f));
+    ToneEngine tone;
+    tone.prepare(rate, blockLength);
+    juce::AudioBuffer<float> out(2, length);
+    out.makeCopyOf(input);
+    const std::vector<std::pair<int, std::function<void()>>> events = {
+        {100, [&] { tone.setBass(0.8f); }}, // the low shelf alone
+        {1500, [&] { tone.setHarmonics(0.6f); }},
+        {1900, [&] { tone.setTreble(0.9f); }}, // mid-glide for the others
+        {2300, [&] { tone.setHarmonics(0.1f); }},
+    };
+    std::size_t next = 0;
+    for (int first = 0; first < length; first += blockLength)
+    {
+        while (next < events.size() && first >= events[next].first)
+            events[next++].second();
+        const int n = std::min(blockLength, length - first);
+        juce::AudioBuffer<float> block(out.getArrayOfWritePointers(), 2, first, n);
+        tone.process(block);
+    }
+    return out;
+}
+} // namespace
+
+TEST(FastPaths, ToneGlidesGiveThePerSampleCodesBits)
+{
+    for (const double rate : {22050.0, 48000.0, 96000.0})
+        for (const int blockLength : {1, 2, 31, 32, 33, 100, 1024})
+        {
+            const auto what = "rate " + std::to_string(rate) + ", block " + std::to_string(blockLength);
+            const auto fast = withFastPaths(true, [&] { return renderTone(rate, blockLength); });
+            const auto reference = withFastPaths(false, [&] { return renderTone(rate, blockLength); });
+            expectSameBits(fast, reference, what);
+        }
 }
