@@ -13,15 +13,19 @@ namespace FastMath
 {
 namespace Own
 {
-// p * 2^k for an integer k in [-151, 129], rounded once: p * 2^(k/2) is exact, so the second
-// factor alone decides between a normal, a subnormal, zero and infinity.
-inline Simd::F4 timesPowerOfTwo(Simd::F4 p, Simd::I4 k) noexcept
+// 2^(k/2) and 2^(k - k/2) for an integer k in [-151, 129]: a value in [1/2, 2) times the first
+// is exact, so multiplying by the second rounds once and alone decides between a normal, a
+// subnormal, zero and infinity. The polynomials below are scaled by the first factor term by
+// term (exactly, as it is a power of two) so that it costs no step on the dependency chain.
+struct PowerOfTwo
+{
+    Simd::F4 first, second;
+};
+inline PowerOfTwo powerOfTwo(Simd::I4 k) noexcept
 {
     using namespace Simd;
     const I4 half = shiftRight1(k);
-    const F4 first = fromBits(shiftLeft23(half + splatInt(127)));
-    const F4 second = fromBits(shiftLeft23(k - half + splatInt(127)));
-    return p * first * second;
+    return {fromBits(shiftLeft23(half + splatInt(127))), fromBits(shiftLeft23(k - half + splatInt(127)))};
 }
 
 inline Simd::F4 exp2(Simd::F4 x) noexcept
@@ -31,13 +35,14 @@ inline Simd::F4 exp2(Simd::F4 x) noexcept
     const F4 limited = clamp(x, -151.0f, 129.0f);
     const I4 k = roundToInt(limited);
     const F4 r = limited - toFloat(k); // exact, |r| <= 1/2
+    const PowerOfTwo scale = powerOfTwo(k);
     // 2^r = 1 + r q(r), q minimax of degree 5 (7e-9 relative), by Estrin's scheme.
     const F4 r2 = r * r;
     const F4 q01 = splat(6.931472421e-01f) + splat(2.402265072e-01f) * r;
     const F4 q23 = splat(5.550297350e-02f) + splat(9.618030861e-03f) * r;
     const F4 q45 = splat(1.341000083e-03f) + splat(1.546973217e-04f) * r;
-    const F4 q = q01 + r2 * (q23 + r2 * q45);
-    return timesPowerOfTwo(splat(1.0f) + r * q, k);
+    const F4 q = q01 + r2 * (q23 + r2 * q45); // (q01 + r2 q23) + r2^2 q45 leaves some at 2 ulp
+    return (scale.first + (scale.first * r) * q) * scale.second;
 }
 
 inline Simd::F4 exp(Simd::F4 x) noexcept
@@ -46,17 +51,20 @@ inline Simd::F4 exp(Simd::F4 x) noexcept
     const F4 limited = clamp(x, -104.5f, 89.0f);
     const I4 k = roundToInt(limited * splat(1.44269504f));
     const F4 kf = toFloat(k);
+    const PowerOfTwo scale = powerOfTwo(k);
     // x - k ln 2 in two parts: ln 2's leading part has 15 bits, so k times it is exact and so
     // is the subtraction; the trailing part's product is carried separately into the sum.
     const F4 head = limited - kf * splat(0.693145751953125f);
     const F4 tail = kf * splat(1.428606765e-06f);
     const F4 r = head - tail; // |r| <= 0.347
-    // e^r = 1 + r + r^2 q(r), q minimax of degree 4 (4e-9 relative), by Estrin's scheme.
+    // e^r = 1 + r + r^2 (q01 + r^2 q24), a minimax polynomial (4e-9 relative) by Estrin's
+    // scheme, its small terms summed first.
     const F4 r2 = r * r;
+    const F4 r2Scaled = r2 * scale.first;
     const F4 q01 = splat(4.999999404e-01f) + splat(1.666651964e-01f) * r;
-    const F4 q23 = splat(4.166839644e-02f) + splat(8.368817158e-03f) * r;
-    const F4 q = q01 + r2 * (q23 + r2 * splat(1.381439157e-03f));
-    return timesPowerOfTwo(splat(1.0f) + (head + (r2 * q - tail)), k);
+    const F4 q24 = (splat(4.166839644e-02f) + splat(8.368817158e-03f) * r) + r2 * splat(1.381439157e-03f);
+    const F4 small = (r2Scaled * q01 - tail * scale.first) + (r2Scaled * r2) * q24;
+    return (scale.first + (head * scale.first + small)) * scale.second;
 }
 
 inline Simd::F4 log(Simd::F4 x) noexcept
@@ -75,18 +83,18 @@ inline Simd::F4 log(Simd::F4 x) noexcept
     const F4 f = m - splat(1.0f); // exact
     const F4 s = f / (splat(2.0f) + f);
     const F4 z = s * s;
-    const F4 zr = z * (splat(6.666677594e-01f) + z * (splat(3.997602463e-01f) + z * splat(2.992708683e-01f)));
+    const F4 zr =
+        splat(6.666677594e-01f) * z + (z * z) * (splat(3.997602463e-01f) + z * splat(2.992708683e-01f));
     const F4 correction = s * (f - zr);
     // k ln 2 + f with ln 2 in two parts as in exp; the rounding error of the head sum
     // (Fast2Sum, |k ln 2| >= |f| unless k = 0) joins the small terms.
     const F4 kHead = kf * splat(0.693145751953125f);
     const F4 sum = kHead + f;
     const F4 sumError = f - (sum - kHead);
-    F4 r = sum + ((kf * splat(1.428606765e-06f) + sumError) - correction);
-    // 0 gives -inf, negatives and NaN give NaN, +inf stays.
-    r = select(x == splat(0.0f), splat(-HUGE_VALF), r);
-    r = select(x < splat(0.0f) || isNan(x), splat(NAN), r);
-    return select(x == splat(HUGE_VALF), x, r);
+    const F4 r = sum + ((kf * splat(1.428606765e-06f) + sumError) - correction);
+    // Off the chain: 0 gives -inf, negatives and NaN give NaN, +inf stays.
+    const F4 special = select(x == splat(0.0f), splat(-HUGE_VALF), select(x < splat(0.0f), splat(NAN), x));
+    return select(x > splat(0.0f) && x < splat(HUGE_VALF), r, special);
 }
 } // namespace Own
 

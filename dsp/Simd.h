@@ -97,6 +97,10 @@ inline M4 operator||(M4 a, M4 b) noexcept
 {
     return {_mm_or_ps(a.v, b.v)};
 }
+inline M4 operator&&(M4 a, M4 b) noexcept
+{
+    return {_mm_and_ps(a.v, b.v)};
+}
 inline M4 isNan(F4 a) noexcept
 {
     return {_mm_cmpunord_ps(a.v, a.v)};
@@ -381,6 +385,10 @@ inline M4 operator==(F4 a, F4 b) noexcept
 inline M4 operator||(M4 a, M4 b) noexcept
 {
     return lanes<M4>(a, b, [](bool x, bool y) { return x || y; });
+}
+inline M4 operator&&(M4 a, M4 b) noexcept
+{
+    return lanes<M4>(a, b, [](bool x, bool y) { return x && y; });
 }
 inline M4 isNan(F4 a) noexcept
 {
