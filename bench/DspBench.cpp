@@ -2,10 +2,13 @@
 
 #include "AnalogFilter.h"
 #include "EnhancerDynamics.h"
+#include "FastMath.h"
 #include "HarmonicEnhancer.h"
 #include "ValveCircuit.h"
 
 #include "support/TestSignals.h"
+
+#include <vector>
 
 // Time per stereo sample (one left and one right sample) at 48 kHz. Every iteration copies a
 // fresh block of the same seeded signal in first, so each run sees a realistic, non-silent input;
@@ -91,6 +94,90 @@ void BM_HarmonicEnhancer(benchmark::State& state)
                   { e.process(buffer.getWritePointer(0), buffer.getWritePointer(1)); });
 }
 
+// The per-sample math on four lanes. Throughput: a block of independent inputs over the range
+// the DSP uses. Latency: each call takes the previous one's result (through the same cheap
+// map, so the time includes one add), which is what bounds a chain like log -> dB -> exp.
+// Times are per four-lane call.
+constexpr int mathLength = 1024;
+
+template <typename Op> void measureMathThroughput(benchmark::State& state, float low, float high, Op op)
+{
+    std::vector<float> in(mathLength), out(mathLength);
+    for (int i = 0; i < mathLength; ++i)
+        in[static_cast<size_t>(i)] =
+            low + (high - low) * static_cast<float>((i * 613) % mathLength) / mathLength;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < mathLength; i += 4)
+            Simd::store(out.data() + i, op(Simd::load(in.data() + i)));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_call"] = benchmark::Counter(
+        mathLength / 4.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+template <typename Op> void measureMathLatency(benchmark::State& state, float start, float offset, Op op)
+{
+    constexpr int chain = 256;
+    Simd::F4 x = Simd::set(start, start * 0.9f, start * 1.1f, start * 0.8f);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < chain; ++i)
+            x = op(x) + Simd::splat(offset);
+        benchmark::DoNotOptimize(x);
+    }
+    state.counters["per_call"] = benchmark::Counter(chain, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+
+void BM_Exp2Throughput(benchmark::State& state)
+{
+    measureMathThroughput(state, -30.0f, 2.0f, [](Simd::F4 x) { return FastMath::exp2(x); });
+}
+void BM_ExpThroughput(benchmark::State& state)
+{
+    measureMathThroughput(state, -10.0f, 10.0f, [](Simd::F4 x) { return FastMath::exp(x); });
+}
+void BM_LogThroughput(benchmark::State& state)
+{
+    measureMathThroughput(state, 1.0e-6f, 20.0f, [](Simd::F4 x) { return FastMath::log(x); });
+}
+void BM_Exp2Latency(benchmark::State& state)
+{
+    measureMathLatency(state, 0.5f, -1.0f, [](Simd::F4 x) { return FastMath::exp2(x); });
+}
+void BM_ExpLatency(benchmark::State& state)
+{
+    measureMathLatency(state, 0.5f, -1.0f, [](Simd::F4 x) { return FastMath::exp(x); });
+}
+void BM_LogLatency(benchmark::State& state)
+{
+    measureMathLatency(state, 0.5f, 2.0f, [](Simd::F4 x) { return FastMath::log(x); });
+}
+
+EnhancerDynamics presetDynamics()
+{
+    EnhancerDynamics d;
+    d.setSampleRate(benchSampleRate);
+    d.setBlockSize(1024);
+    d.setNumSamples(1024.0);
+    d.initialise();
+    d.loadPreset();
+    return d;
+}
+
+void BM_GainForThroughput(benchmark::State& state)
+{
+    const EnhancerDynamics d = presetDynamics();
+    measureMathThroughput(state, 1.0e-4f, 1.0f, [&d](Simd::F4 x) { return d.gainFor(x); });
+}
+void BM_GainForLatency(benchmark::State& state)
+{
+    const EnhancerDynamics d = presetDynamics();
+    measureMathLatency(state, 0.3f, 0.0f, [&d](Simd::F4 x) { return d.gainFor(x); });
+}
+
 // Arguments: block length, program (5 triode, 6 pentode).
 void BM_ValveCircuit(benchmark::State& state)
 {
@@ -110,3 +197,11 @@ BENCHMARK(BM_EnhancerDynamics)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_AnalogFilterStereo)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_HarmonicEnhancer)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_ValveCircuit)->ArgsProduct({{32, 256, 1024}, {5, 6}});
+BENCHMARK(BM_Exp2Throughput);
+BENCHMARK(BM_ExpThroughput);
+BENCHMARK(BM_LogThroughput);
+BENCHMARK(BM_Exp2Latency);
+BENCHMARK(BM_ExpLatency);
+BENCHMARK(BM_LogLatency);
+BENCHMARK(BM_GainForThroughput);
+BENCHMARK(BM_GainForLatency);

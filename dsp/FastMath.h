@@ -1,57 +1,70 @@
-#pragma once
-
 // The exponentials and the logarithm the per-sample code needs, four lanes at once. `Own` are
-// ours: worked in double and rounded once, within 2 ulp of the C library's (about 0.5 ulp
-// from the exact value); `Libm` calls the C library lane by lane. The build option
-// BRASSWICK_LIBM_MATH selects which one the DSP uses. The one-value forms run the same lanes,
-// so a sample gets the same bits whichever loop computes it.
+// ours: float lanes throughout, with a range reduction that is exact (or carries its rounding
+// error along) and a polynomial short enough to keep the dependency chain short; within 1 ulp of
+// the C library's over the ranges the DSP calls them with. `Libm` calls the C library lane by
+// lane. The build option BRASSWICK_LIBM_MATH selects which one the DSP uses. The one-value forms
+// run the same lanes, so a sample gets the same bits whichever loop computes it.
 
 #include "Simd.h"
 
 #include <cmath>
-#include <initializer_list>
 
 namespace FastMath
 {
 namespace Own
 {
-// 2^x, x in double; float overflow and underflow come out of the final rounding.
-inline Simd::D2 exp2Wide(Simd::D2 x) noexcept
+// 2^(k/2) and 2^(k - k/2) for an integer k in [-151, 129]: a value in [1/2, 2) times the first
+// is exact, so multiplying by the second rounds once and alone decides between a normal, a
+// subnormal, zero and infinity. The polynomials below are scaled by the first factor term by
+// term (exactly, as it is a power of two) so that it costs no step on the dependency chain.
+struct PowerOfTwo
+{
+    Simd::F4 first, second;
+};
+inline PowerOfTwo powerOfTwo(Simd::I4 k) noexcept
 {
     using namespace Simd;
-    const D2 limited = clamp(x, -160.0, 160.0);
-    const D2 k = roundNearest(limited);
-    // e^(r ln 2) for |r| <= 1/2 by its Taylor series to the 8th power: 3e-10 relative, far
-    // below float's half ulp.
-    const D2 y = (limited - k) * splat(0.69314718055994530942);
-    D2 p = splat(1.0 / 40320.0);
-    for (const double c : {1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0})
-        p = p * y + splat(c);
-    return p * powerOfTwo(k);
+    const I4 half = shiftRight1(k);
+    return {fromBits(shiftLeft23(half + splatInt(127))), fromBits(shiftLeft23(k - half + splatInt(127)))};
 }
 
 inline Simd::F4 exp2(Simd::F4 x) noexcept
 {
-    return Simd::narrow(exp2Wide(Simd::lowHalf(x)), exp2Wide(Simd::highHalf(x)));
+    using namespace Simd;
+    // Beyond the clamp the result is already 0 or infinity; a NaN passes through.
+    const F4 limited = clamp(x, -151.0f, 129.0f);
+    const I4 k = roundToInt(limited);
+    const F4 r = limited - toFloat(k); // exact, |r| <= 1/2
+    const PowerOfTwo scale = powerOfTwo(k);
+    // 2^r = 1 + r q(r), q minimax of degree 5 (7e-9 relative), by Estrin's scheme.
+    const F4 r2 = r * r;
+    const F4 q01 = splat(6.931472421e-01f) + splat(2.402265072e-01f) * r;
+    const F4 q23 = splat(5.550297350e-02f) + splat(9.618030861e-03f) * r;
+    const F4 q45 = splat(1.341000083e-03f) + splat(1.546973217e-04f) * r;
+    const F4 q = q01 + r2 * (q23 + r2 * q45); // (q01 + r2 q23) + r2^2 q45 leaves some at 2 ulp
+    return (scale.first + (scale.first * r) * q) * scale.second;
 }
 
 inline Simd::F4 exp(Simd::F4 x) noexcept
 {
-    const Simd::D2 log2e = Simd::splat(1.44269504088896340736);
-    return Simd::narrow(exp2Wide(Simd::lowHalf(x) * log2e), exp2Wide(Simd::highHalf(x) * log2e));
-}
-
-// ln(m) + k ln 2 for m in [sqrt(1/2), sqrt(2)), by 2 atanh((m - 1) / (m + 1)).
-inline Simd::D2 logParts(Simd::D2 m, Simd::D2 k) noexcept
-{
     using namespace Simd;
-    const D2 s = (m - splat(1.0)) / (m + splat(1.0));
-    const D2 s2 = s * s;
-    // |s| <= 0.1716: the series to s^11 leaves 5e-11 relative.
-    D2 p = splat(1.0 / 11.0);
-    for (const double c : {1.0 / 9.0, 1.0 / 7.0, 1.0 / 5.0, 1.0 / 3.0, 1.0})
-        p = p * s2 + splat(c);
-    return k * splat(0.69314718055994530942) + splat(2.0) * s * p;
+    const F4 limited = clamp(x, -104.5f, 89.0f);
+    const I4 k = roundToInt(limited * splat(1.44269504f));
+    const F4 kf = toFloat(k);
+    const PowerOfTwo scale = powerOfTwo(k);
+    // x - k ln 2 in two parts: ln 2's leading part has 15 bits, so k times it is exact and so
+    // is the subtraction; the trailing part's product is carried separately into the sum.
+    const F4 head = limited - kf * splat(0.693145751953125f);
+    const F4 tail = kf * splat(1.428606765e-06f);
+    const F4 r = head - tail; // |r| <= 0.347
+    // e^r = 1 + r + r^2 (q01 + r^2 q24), a minimax polynomial (4e-9 relative) by Estrin's
+    // scheme, its small terms summed first.
+    const F4 r2 = r * r;
+    const F4 r2Scaled = r2 * scale.first;
+    const F4 q01 = splat(4.999999404e-01f) + splat(1.666651964e-01f) * r;
+    const F4 q24 = (splat(4.166839644e-02f) + splat(8.368817158e-03f) * r) + r2 * splat(1.381439157e-03f);
+    const F4 small = (r2Scaled * q01 - tail * scale.first) + (r2Scaled * r2) * q24;
+    return (scale.first + (head * scale.first + small)) * scale.second;
 }
 
 inline Simd::F4 log(Simd::F4 x) noexcept
@@ -62,16 +75,26 @@ inline Simd::F4 log(Simd::F4 x) noexcept
     const F4 scaled = select(tiny, x * splat(8388608.0f), x);
     // The exponent taken so that the mantissa lands in [sqrt(1/2), sqrt(2)).
     const I4 offset = bits(scaled) - splatInt(0x3f3504f3);
-    const I4 exponent = shiftRight23(offset);
+    const I4 exponent = shiftRight23(offset) - select(tiny, splatInt(23), splatInt(0));
     const F4 m = fromBits((offset & splatInt(0x007fffff)) + splatInt(0x3f3504f3));
-    const F4 kf = select(tiny, splat(-23.0f), splat(0.0f));
-    const D2 kLow = lowHalfInt(exponent) + lowHalf(kf);
-    const D2 kHigh = highHalfInt(exponent) + highHalf(kf);
-    F4 r = narrow(logParts(lowHalf(m), kLow), logParts(highHalf(m), kHigh));
-    // 0 gives -inf, negatives and NaN give NaN, +inf stays.
-    r = select(x == splat(0.0f), splat(-HUGE_VALF), r);
-    r = select(x < splat(0.0f) || isNan(x), splat(NAN), r);
-    return select(x == splat(HUGE_VALF), x, r);
+    const F4 kf = toFloat(exponent);
+    // ln(1 + f) = 2 atanh(s) with s = f / (2 + f), |s| <= 0.1716; as 2s = f - s f, that is
+    // f - s (f - z r(z)) with z = s^2 and r minimax of degree 2 (1.4e-9 relative).
+    const F4 f = m - splat(1.0f); // exact
+    const F4 s = f / (splat(2.0f) + f);
+    const F4 z = s * s;
+    const F4 zr =
+        splat(6.666677594e-01f) * z + (z * z) * (splat(3.997602463e-01f) + z * splat(2.992708683e-01f));
+    const F4 correction = s * (f - zr);
+    // k ln 2 + f with ln 2 in two parts as in exp; the rounding error of the head sum
+    // (Fast2Sum, |k ln 2| >= |f| unless k = 0) joins the small terms.
+    const F4 kHead = kf * splat(0.693145751953125f);
+    const F4 sum = kHead + f;
+    const F4 sumError = f - (sum - kHead);
+    const F4 r = sum + ((kf * splat(1.428606765e-06f) + sumError) - correction);
+    // Off the chain: 0 gives -inf, negatives and NaN give NaN, +inf stays.
+    const F4 special = select(x == splat(0.0f), splat(-HUGE_VALF), select(x < splat(0.0f), splat(NAN), x));
+    return select(x > splat(0.0f) && x < splat(HUGE_VALF), r, special);
 }
 } // namespace Own
 

@@ -97,6 +97,10 @@ inline M4 operator||(M4 a, M4 b) noexcept
 {
     return {_mm_or_ps(a.v, b.v)};
 }
+inline M4 operator&&(M4 a, M4 b) noexcept
+{
+    return {_mm_and_ps(a.v, b.v)};
+}
 inline M4 isNan(F4 a) noexcept
 {
     return {_mm_cmpunord_ps(a.v, a.v)};
@@ -206,6 +210,28 @@ inline I4 operator&(I4 a, I4 b) noexcept
 inline I4 shiftRight23(I4 a) noexcept
 {
     return {_mm_srai_epi32(a.v, 23)};
+}
+inline I4 shiftRight1(I4 a) noexcept
+{
+    return {_mm_srai_epi32(a.v, 1)};
+}
+inline I4 shiftLeft23(I4 a) noexcept
+{
+    return {_mm_slli_epi32(a.v, 23)};
+}
+// a limited to [lo, hi]; a NaN stays NaN.
+inline F4 clamp(F4 a, float lo, float hi) noexcept
+{
+    return {_mm_max_ps(_mm_set1_ps(lo), _mm_min_ps(_mm_set1_ps(hi), a.v))};
+}
+// The nearest integer (ties to even); NaN and values beyond the int32 range give INT32_MIN.
+inline I4 roundToInt(F4 a) noexcept
+{
+    return {_mm_cvtps_epi32(a.v)};
+}
+inline F4 toFloat(I4 a) noexcept
+{
+    return {_mm_cvtepi32_ps(a.v)};
 }
 
 struct M2
@@ -411,6 +437,10 @@ inline M4 operator||(M4 a, M4 b) noexcept
 {
     return lanes<M4>(a, b, [](bool x, bool y) { return x || y; });
 }
+inline M4 operator&&(M4 a, M4 b) noexcept
+{
+    return lanes<M4>(a, b, [](bool x, bool y) { return x && y; });
+}
 inline M4 isNan(F4 a) noexcept
 {
     return lanes<M4>(a, [](float x) { return x != x; });
@@ -543,6 +573,28 @@ inline I4 shiftRight23(I4 a) noexcept
 {
     return lanes<I4>(a, [](std::int32_t x) { return x >> 23; });
 }
+inline I4 shiftRight1(I4 a) noexcept
+{
+    return lanes<I4>(a, [](std::int32_t x) { return x >> 1; });
+}
+inline I4 shiftLeft23(I4 a) noexcept
+{
+    return lanes<I4>(a, [](std::int32_t x)
+                     { return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) << 23); });
+}
+inline F4 clamp(F4 a, float lo, float hi) noexcept
+{
+    return lanes<F4>(a,
+                     [lo, hi](float x)
+                     {
+                         const float m = hi < x ? hi : x; // minps: a NaN x passes
+                         return lo > m ? lo : m;          // maxps likewise
+                     });
+}
+inline F4 toFloat(I4 a) noexcept
+{
+    return lanes<F4>(a, [](std::int32_t x) { return static_cast<float>(x); });
+}
 
 struct M2
 {
@@ -659,6 +711,17 @@ inline double nearestEven(double x) noexcept
 inline D2 roundNearest(D2 a) noexcept
 {
     return lanes<D2>(a, [](double x) { return nearestEven(x); });
+}
+// As the SSE2 conversion: NaN and values beyond the int32 range give the "integer indefinite".
+inline I4 roundToInt(F4 a) noexcept
+{
+    return lanes<I4>(a,
+                     [](float x)
+                     {
+                         if (!(x >= -2147483648.0f && x < 2147483648.0f))
+                             return INT32_MIN;
+                         return static_cast<std::int32_t>(nearestEven(static_cast<double>(x)));
+                     });
 }
 inline D2 powerOfTwo(D2 k) noexcept
 {
