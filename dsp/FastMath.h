@@ -1,3 +1,5 @@
+#pragma once
+
 // The exponentials and the logarithm the per-sample code needs, four lanes at once. `Own` are
 // ours: float lanes throughout, with a range reduction that is exact (or carries its rounding
 // error along) and a polynomial short enough to keep the dependency chain short; within 1 ulp of
