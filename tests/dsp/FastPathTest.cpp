@@ -88,7 +88,11 @@ TEST_P(FastMathUlp, WithinTwoUlpOfTheCLibraryOverItsRange)
     }
     EXPECT_LE(worst, 2) << c.name << " worst at " << worstAt;
 
-    for (const float special : {0.0f, -0.0f, 1.0f, -1.0f, HUGE_VALF, -HUGE_VALF, NAN, 1.0e-40f})
+    // The specials, and the edges where the power-of-two scaling must give the largest finite
+    // value, the smallest subnormal and a tie to zero.
+    for (const float special :
+         {0.0f, -0.0f, 1.0f, -1.0f, HUGE_VALF, -HUGE_VALF, NAN, 1.0e-40f, 127.99999f, 88.7228317f,
+          88.7228394f, -149.0f, -149.5f, -150.0f, -103.2789f, -103.9721f, 3.40282347e38f, 1.17549435e-38f})
     {
         const float own = Simd::lane0(c.own(Simd::splat(special)));
         const float libm = Simd::lane0(c.libm(Simd::splat(special)));
