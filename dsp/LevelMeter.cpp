@@ -68,27 +68,29 @@ void LevelMeter::processPair(LevelMeter& a, LevelMeter& b, const juce::AudioSamp
         return;
     }
 
-    using namespace Simd;
     const int n = buffer.getNumSamples();
     const float* const left = buffer.getReadPointer(0);
     const float* const right = buffer.getReadPointer(1);
-    const auto load = [](const std::atomic<float>& level) { return level.load(std::memory_order_relaxed); };
-    // Lanes: a's left and right, b's left and right; the same steps as follow() in each.
-    F4 level = set(load(a.levelLeft), load(a.levelRight), load(b.levelLeft), load(b.levelRight));
-    const F4 ceiling = set(a.ceiling, a.ceiling, b.ceiling, b.ceiling);
-    const F4 attack = set(a.attackCoef, a.attackCoef, b.attackCoef, b.attackCoef);
-    const F4 release = set(a.releaseCoef, a.releaseCoef, b.releaseCoef, b.releaseCoef);
-    const F4 zero = splat(0.0f);
+    Pair pair = beginPair(a, b);
     for (int i = 0; i < n; ++i)
-    {
-        F4 x = abs(set(left[i], right[i], left[i], right[i]));
-        x = select(x <= ceiling, x, select(isNan(x), zero, ceiling));
-        const F4 c = select(x > level, attack, release);
-        level = (level - x) * c + x;
-        level = minOf(ceiling, level);
-    }
+        pair.follow(left[i], right[i]);
+    endPair(a, b, pair);
+}
+
+LevelMeter::Pair LevelMeter::beginPair(const LevelMeter& a, const LevelMeter& b) noexcept
+{
+    using Simd::set;
+    const auto load = [](const std::atomic<float>& level) { return level.load(std::memory_order_relaxed); };
+    return {set(load(a.levelLeft), load(a.levelRight), load(b.levelLeft), load(b.levelRight)),
+            set(a.ceiling, a.ceiling, b.ceiling, b.ceiling),
+            set(a.attackCoef, a.attackCoef, b.attackCoef, b.attackCoef),
+            set(a.releaseCoef, a.releaseCoef, b.releaseCoef, b.releaseCoef)};
+}
+
+void LevelMeter::endPair(LevelMeter& a, LevelMeter& b, const Pair& pair) noexcept
+{
     float out[4];
-    store(out, level);
+    Simd::store(out, pair.level);
     a.levelLeft.store(out[0], std::memory_order_relaxed);
     a.levelRight.store(out[1], std::memory_order_relaxed);
     b.levelLeft.store(out[2], std::memory_order_relaxed);

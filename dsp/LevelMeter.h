@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Simd.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -20,6 +22,26 @@ public:
     void process(const juce::AudioSampleBuffer& buffer) noexcept;
     // Both meters over the same buffer, their four envelopes side by side.
     static void processPair(LevelMeter& a, LevelMeter& b, const juce::AudioSampleBuffer& buffer) noexcept;
+
+    // The same for a loop that makes the samples one at a time: beginPair, follow for each
+    // sample, endPair. Lanes: a's left and right, b's left and right; follow()'s steps in each.
+    struct Pair
+    {
+        Simd::F4 level, ceiling, attack, release;
+
+        void follow(float left, float right) noexcept
+        {
+            using namespace Simd;
+            F4 x = abs(set(left, right, left, right));
+            // A NaN sample must not poison the envelope.
+            x = select(x <= ceiling, x, select(isNan(x), splat(0.0f), ceiling));
+            const F4 c = select(x > level, attack, release);
+            level = (level - x) * c + x;
+            level = minOf(ceiling, level);
+        }
+    };
+    static Pair beginPair(const LevelMeter& a, const LevelMeter& b) noexcept;
+    static void endPair(LevelMeter& a, LevelMeter& b, const Pair& pair) noexcept;
 
     float getLevel(int channel) const noexcept;
     float getLevelDb(int channel) const noexcept;

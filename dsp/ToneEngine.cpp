@@ -144,6 +144,34 @@ void ToneEngine::process(juce::AudioSampleBuffer& io)
     }
 }
 
+bool ToneEngine::processFollowing(juce::AudioSampleBuffer& io, LevelMeter::Pair& meters) noexcept
+{
+    // Outside glides: the cascade, the blend and the meters in one loop, so that the meters'
+    // recursion overlaps the filters'.
+    const int n = io.getNumSamples();
+    if (io.getNumChannels() < 2 || buffer.getNumSamples() != n || buffer.getNumChannels() != 2 ||
+        !FastPaths::enabled || lowShelf == nullptr || midShelf == nullptr || highShelf == nullptr ||
+        lowShelf->isGliding() || midShelf->isGliding() || highShelf->isGliding())
+        return false;
+    Dsp::StereoCascade<3> cascade;
+    if (!(lowShelf->addSectionTo(cascade) && midShelf->addSectionTo(cascade) &&
+          highShelf->addSectionTo(cascade)))
+        return false;
+    float* const left = io.getWritePointer(0);
+    float* const right = io.getWritePointer(1);
+    const float w = wetMix;
+    const float dry = 1.0f - w;
+    return cascade.process(left, right, 0, n,
+                           [=, &meters](int i, float wetLeft, float wetRight) noexcept
+                           {
+                               const float outLeft = w * wetLeft + dry * left[i];
+                               const float outRight = w * wetRight + dry * right[i];
+                               left[i] = outLeft;
+                               right[i] = outRight;
+                               meters.follow(outLeft, outRight);
+                           });
+}
+
 bool ToneEngine::processShelvesTogether(int n, float* const* channels) noexcept
 {
     // The three shelves run as one cascade; while one glides, stretch by stretch with each

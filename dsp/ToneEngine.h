@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LevelMeter.h"
 #include "ValueMapper.h"
 #include "dspfilters/DspFilters.h"
 
@@ -32,6 +33,10 @@ public:
 
     // Channels 0 and 1 of a two-channel buffer, in place.
     void process(juce::AudioSampleBuffer& buffer);
+    // process with the meters following the output in the same loop; false, doing nothing,
+    // when that loop does not apply (a shelf glides, the block length changed): then process
+    // and the meters' own loop.
+    bool processFollowing(juce::AudioSampleBuffer& buffer, LevelMeter::Pair& meters) noexcept;
 
     const Dsp::Params& getLowParams() const noexcept { return lowParams; }
     const Dsp::Params& getMidParams() const noexcept { return midParams; }
@@ -47,6 +52,7 @@ private:
     void resizeOwnBuffer(int numSamples);
     // False, leaving the buffer alone, when the cascade does not apply.
     bool processShelvesTogether(int n, float* const* channels) noexcept;
+
 
     juce::AudioSampleBuffer buffer;
     Dsp::Params lowParams, midParams, highParams;

@@ -236,9 +236,16 @@ void BrasswickAudioProcessor::processStereoBlock(juce::AudioBuffer<float>& buffe
 
         if (valveOn)
             valveEngine.process(buffer);
-        toneEngine.process(buffer);
-
-        LevelMeter::processPair(outputLevelMeter, valveLevelMeter, buffer);
+        LevelMeter::Pair meters = LevelMeter::beginPair(outputLevelMeter, valveLevelMeter);
+        if (toneEngine.processFollowing(buffer, meters))
+        {
+            LevelMeter::endPair(outputLevelMeter, valveLevelMeter, meters);
+        }
+        else
+        {
+            toneEngine.process(buffer);
+            LevelMeter::processPair(outputLevelMeter, valveLevelMeter, buffer);
+        }
 
         safetyClipper.processBlock(buffer);
 

@@ -29,9 +29,22 @@ public:
     // done) before.
     bool process(float* left, float* right, int from, int to) noexcept
     {
+        return process(left, right, from, to,
+                       [left, right](int i, float l, float r) noexcept
+                       {
+                           left[i] = l;
+                           right[i] = r;
+                       });
+    }
+
+    // The same, but each sample's output goes to `out(i, left, right)` instead of back to the
+    // channels, so that a loop after the filters can share theirs.
+    template <typename Out>
+    bool process(const float* left, const float* right, int from, int to, Out&& out) noexcept
+    {
         if (count != MaxSections)
             return false;
-        run(left, right, from, to);
+        run(left, right, from, to, out);
         return true;
     }
 
@@ -81,7 +94,7 @@ private:
         DirectFormI* memory[2];
     };
 
-    void run(float* left, float* right, int from, int to) noexcept
+    template <typename Out> void run(const float* left, const float* right, int from, int to, Out& out) noexcept
     {
         using namespace Simd;
         constexpr int N = MaxSections;
@@ -114,8 +127,7 @@ private:
                 y1[k] = y;
                 v = roundToFloat(y);
             }
-            left[i] = static_cast<float>(lane0(v));
-            right[i] = static_cast<float>(lane1(v));
+            out(i, static_cast<float>(lane0(v)), static_cast<float>(lane1(v)));
         }
 
         storeMemories(x1, x2, y1, y2);
