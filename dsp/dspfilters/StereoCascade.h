@@ -10,6 +10,8 @@
 #include "SectionRun.h"
 #include "Simd.h"
 
+#include <utility>
+
 namespace Dsp
 {
 template <int MaxSections> class StereoCascade
@@ -111,21 +113,40 @@ private:
         loadMemories(x1, x2, y1, y2);
         const D2 threshold = splat(DirectFormI::flushThreshold);
         const D2 zero = splat(0.0);
+        // One section's step on its last input and output (in1, out1) and the ones before
+        // (in2, out2); the new input and output replace the older ones, so that two samples
+        // in turn, the roles swapped, need no copies.
+        const auto section = [&](int k, D2 v, const D2& in1, D2& in2, const D2& out1, D2& out2) noexcept
+        {
+            D2 y = ((b0[k] * v + b1[k] * in1) + (b2[k] * in2 - a2[k] * out2)) - a1[k] * out1;
+            const M2 tiny = abs(y) < threshold;
+            if (any(tiny))
+                y = select(tiny, zero, y);
+            in2 = v;
+            out2 = y;
+            return roundToFloat(y);
+        };
 
-        for (int i = from; i < to; ++i)
+        int i = from;
+        for (; i + 1 < to; i += 2)
+        {
+            D2 v = pair(static_cast<double>(left[i]), static_cast<double>(right[i]));
+            for (int k = 0; k < N; ++k)
+                v = section(k, v, x1[k], x2[k], y1[k], y2[k]);
+            out(i, static_cast<float>(lane0(v)), static_cast<float>(lane1(v)));
+            v = pair(static_cast<double>(left[i + 1]), static_cast<double>(right[i + 1]));
+            for (int k = 0; k < N; ++k)
+                v = section(k, v, x2[k], x1[k], y2[k], y1[k]);
+            out(i + 1, static_cast<float>(lane0(v)), static_cast<float>(lane1(v)));
+        }
+        if (i < to)
         {
             D2 v = pair(static_cast<double>(left[i]), static_cast<double>(right[i]));
             for (int k = 0; k < N; ++k)
             {
-                D2 y = ((b0[k] * v + b1[k] * x1[k]) + (b2[k] * x2[k] - a2[k] * y2[k])) - a1[k] * y1[k];
-                const M2 tiny = abs(y) < threshold;
-                if (any(tiny))
-                    y = select(tiny, zero, y);
-                x2[k] = x1[k];
-                x1[k] = v;
-                y2[k] = y1[k];
-                y1[k] = y;
-                v = roundToFloat(y);
+                v = section(k, v, x1[k], x2[k], y1[k], y2[k]);
+                std::swap(x1[k], x2[k]);
+                std::swap(y1[k], y2[k]);
             }
             out(i, static_cast<float>(lane0(v)), static_cast<float>(lane1(v)));
         }
