@@ -249,18 +249,23 @@ template <bool withKnee> void HarmonicEnhancer::processFrames(float* left, float
         float* const pendingGains = gains[b ^ 1] + 2;
         const int pendingValues = 2 * pendingCount;
 
-        int done = 0;
-        for (int i = 0; i < n; ++i)
+        const auto detect = [&](int i) noexcept
         {
             const F4 frame = highPass.step(set(l[i], r[i], l[i], r[i]));
             storePair(f + 2 * i, frame);
             storePair(e + 2 * i, dynamics.detectFrame(detectors, lowHalves(frame, zero)));
-            if ((i & 1) != 0 && done < pendingValues)
-            {
-                store(pendingGains + done, dynamics.gainForLanes<withKnee>(load(pendingEnvelopes + done)));
-                done += 4;
-            }
+        };
+        // Two frames, then four of the pending values.
+        int done = 0;
+        int i = 0;
+        for (; i + 1 < n && done < pendingValues; i += 2, done += 4)
+        {
+            detect(i);
+            detect(i + 1);
+            store(pendingGains + done, dynamics.gainForLanes<withKnee>(load(pendingEnvelopes + done)));
         }
+        for (; i < n; ++i)
+            detect(i);
         // An odd count leaves half a register: pad with a harmless level.
         storePair(e + 2 * n, splat(1.0f));
         for (; done < pendingValues; done += 4)
