@@ -153,7 +153,8 @@ void HarmonicEnhancer::process(float* left, float* right)
         return;
 
     const int copyLength = std::min(std::max(blockSize, 0), static_cast<int>(workLeft.size()));
-    if (FastPaths::enabled && count <= copyLength && dynamics.runsFrames() &&
+    // The enhancer's dynamics have no knee; a knee would take the per-sample code.
+    if (FastPaths::enabled && count <= copyLength && dynamics.runsFrames() && !dynamics.hasKnee() &&
         sampleLoopCount(dynamics.getNumSamples()) == count && highPassLeft.isSteadyOver(count) &&
         highPassRight.isSteadyOver(count) && lowPassLeft.isSteadyOver(count) && lowPassRight.isSteadyOver(count))
     {
@@ -188,14 +189,6 @@ void HarmonicEnhancer::process(float* left, float* right)
 }
 
 void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexcept
-{
-    if (dynamics.hasKnee())
-        processFrames<true>(left, right, count);
-    else
-        processFrames<false>(left, right, count);
-}
-
-template <bool withKnee> void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexcept
 {
     using namespace Simd;
     using Lanes = OrkelundDSP::AnalogFilter::Lanes;
@@ -262,14 +255,14 @@ template <bool withKnee> void HarmonicEnhancer::processFrames(float* left, float
         {
             detect(i);
             detect(i + 1);
-            store(pendingGains + done, dynamics.gainForLanes<withKnee>(load(pendingEnvelopes + done)));
+            store(pendingGains + done, dynamics.gainForLanes<false>(load(pendingEnvelopes + done)));
         }
         for (; i < n; ++i)
             detect(i);
         // An odd count leaves half a register: pad with a harmless level.
         storePair(e + 2 * n, splat(1.0f));
         for (; done < pendingValues; done += 4)
-            store(pendingGains + done, dynamics.gainForLanes<withKnee>(load(pendingEnvelopes + done)));
+            store(pendingGains + done, dynamics.gainForLanes<false>(load(pendingEnvelopes + done)));
         if (pendingCount > 0)
             finish(b ^ 1);
         pendingStart = start;
@@ -278,7 +271,7 @@ template <bool withKnee> void HarmonicEnhancer::processFrames(float* left, float
     // The last stretch's gains, with nothing left to share the loop with.
     b ^= 1;
     for (int done = 0; done < 2 * pendingCount; done += 4)
-        store(gains[b] + 2 + done, dynamics.gainForLanes<withKnee>(load(envelopes[b] + done)));
+        store(gains[b] + 2 + done, dynamics.gainForLanes<false>(load(envelopes[b] + done)));
     finish(b);
 
     dynamics.storeDetectors(detectors);

@@ -52,10 +52,9 @@ public:
 
 private:
     void growWorkBuffers(std::size_t length);
-    // process with steady filters and the dynamics' frame mode: everything in a stretch of
-    // stereo frames on the stack.
+    // process with steady filters and the dynamics' frame mode without a knee: everything in
+    // a stretch of stereo frames on the stack.
     void processFrames(float* left, float* right, int count) noexcept;
-    template <bool withKnee> void processFrames(float* left, float* right, int count) noexcept;
 
     double sampleRate = 44100.0;
     double numSamples = 0.0;

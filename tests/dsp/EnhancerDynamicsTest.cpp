@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "EnhancerDynamics.h"
+#include "FastPaths.h"
 #include "support/TestSignals.h"
 
 #include <cmath>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -375,4 +377,32 @@ TEST(EnhancerDynamics, ReinitialisingAfterProcessingEqualsAFreshInstance)
     const auto fresh = processInBlocks(makeDynamics(48000.0, 256), left, right, 256);
     EXPECT_EQ(again.first, fresh.first);
     EXPECT_EQ(again.second, fresh.second);
+}
+
+// The frame loop (both channels in lanes, the gains four at a time) against the per-sample
+// code, bit for bit: with and without a soft knee, and loud enough for the envelopes to spend
+// time in the adaptive range near full scale and above it, quiet enough to fall below it.
+TEST(EnhancerDynamics, FrameLoopGivesThePerSampleCodesBits)
+{
+    auto left = TestSignals::noise(31, 3000, 1.6f);
+    auto right = TestSignals::sine(150.0, 48000.0, 3000, 0.95f);
+    for (size_t i = 1200; i < 1900; ++i)
+    {
+        left[i] *= 0.02f;
+        right[i] *= 0.3f;
+    }
+    for (const int knee : {0, 10, 30})
+        for (const int blockLength : {1, 63, 64, 441})
+        {
+            auto d = makeDynamics(48000.0, 4096);
+            d.setParameter(EnhancerDynamics::kneeIndex, knee);
+            FastPaths::enabled = false;
+            const auto reference = processInBlocks(d, left, right, blockLength);
+            FastPaths::enabled = true;
+            const auto frames = processInBlocks(d, left, right, blockLength);
+            ASSERT_EQ(0, std::memcmp(frames.first.data(), reference.first.data(), left.size() * sizeof(float)))
+                << "knee " << knee << ", block " << blockLength;
+            ASSERT_EQ(0, std::memcmp(frames.second.data(), reference.second.data(), right.size() * sizeof(float)))
+                << "knee " << knee << ", block " << blockLength;
+        }
 }
