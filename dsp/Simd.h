@@ -109,6 +109,10 @@ inline bool all(M4 m) noexcept
 {
     return _mm_movemask_ps(m.v) == 0xf;
 }
+inline bool any(M4 m) noexcept
+{
+    return _mm_movemask_ps(m.v) != 0;
+}
 // m ? a : b, lane by lane.
 inline F4 select(M4 m, F4 a, F4 b) noexcept
 {
@@ -448,6 +452,10 @@ inline M4 isNan(F4 a) noexcept
 inline bool all(M4 m) noexcept
 {
     return m.v[0] && m.v[1] && m.v[2] && m.v[3];
+}
+inline bool any(M4 m) noexcept
+{
+    return m.v[0] || m.v[1] || m.v[2] || m.v[3];
 }
 inline F4 select(M4 m, F4 a, F4 b) noexcept
 {

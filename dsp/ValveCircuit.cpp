@@ -174,7 +174,11 @@ Simd::F4 ValveCircuit::tubeCurve(Simd::F4 x) const noexcept
     const F4 u = x - splat(workPoint);
     const F4 e = FastMath::exp2(u * splat(distortion) * splat(-1.442695f));
     const F4 d = splat(1.0f) - e;
-    const F4 y = select(x == splat(workPoint) || d == splat(0.0f), atWorkPoint, u / d);
+    F4 y = u / d;
+    // Rare: an input exactly at the work point, or one so close that the exponential is 1.
+    const M4 atPoint = x == splat(workPoint) || d == splat(0.0f);
+    if (any(atPoint))
+        y = select(atPoint, atWorkPoint, y);
     return y + splat(zeroOffset);
 }
 
@@ -205,13 +209,14 @@ void ValveCircuit::runTubeAndDcBlocker(float* samples, int count, float& dcOutMe
 
 void ValveCircuit::runTubeDcBlockersAndFilters(float* left, float* right, int count) noexcept
 {
+    // The limit at 2 (x > 2 ? 2 : x, which min gives) and the curve, four samples at a time.
     for (float* samples : {left, right})
     {
         int i = 0;
         for (; i + 4 <= count; i += 4)
-            Simd::store(samples + i, tubeCurve(Simd::load(samples + i)));
+            Simd::store(samples + i, tubeCurve(Simd::minOf(Simd::splat(2.0f), Simd::load(samples + i))));
         for (; i < count; ++i)
-            samples[i] = tubeCurve(samples[i]);
+            samples[i] = tubeCurve(samples[i] > 2.0f ? 2.0f : samples[i]);
     }
     // The blockers' recursions and the filters' in one loop, left and right in lanes 0 and 1
     // (2 and 3 repeat them), with dcBlockerStep's operations.
@@ -260,13 +265,6 @@ void ValveCircuit::process(juce::AudioSampleBuffer& buffer)
 
     enhancer.process(left, right);
 
-    // No lower limit: the curve saturates negative inputs by itself.
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] = left[i] > 2.0f ? 2.0f : left[i];
-        right[i] = right[i] > 2.0f ? 2.0f : right[i];
-    }
-
     if (!dcBlockerPrimed)
     {
         // A blocker restarted from empty memories would pass the curve's offset at silence
@@ -285,6 +283,12 @@ void ValveCircuit::process(juce::AudioSampleBuffer& buffer)
     }
     else
     {
+        // No lower limit: the curve saturates negative inputs by itself.
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = left[i] > 2.0f ? 2.0f : left[i];
+            right[i] = right[i] > 2.0f ? 2.0f : right[i];
+        }
         runTubeAndDcBlocker(left, n, dcOutLeft, dcInLeft);
         runTubeAndDcBlocker(right, n, dcOutRight, dcInRight);
 
