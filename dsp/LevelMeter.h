@@ -33,8 +33,10 @@ public:
         {
             using namespace Simd;
             F4 x = abs(set(left, right, left, right));
-            // A NaN sample must not poison the envelope.
-            x = select(x <= ceiling, x, select(isNan(x), splat(0.0f), ceiling));
+            // Above the ceiling (rare), or NaN, which must not poison the envelope.
+            const M4 within = x <= ceiling;
+            if (!all(within))
+                x = select(within, x, select(isNan(x), splat(0.0f), ceiling));
             const F4 c = select(x > level, attack, release);
             level = (level - x) * c + x;
             level = minOf(ceiling, level);
