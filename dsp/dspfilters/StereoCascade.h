@@ -127,29 +127,57 @@ private:
             return roundToFloat(y);
         };
 
-        int i = from;
-        for (; i + 1 < to; i += 2)
+        // The sections run skewed: in turn t section k takes sample t - k, handed on from
+        // section k - 1 in the turn before, so that one turn's steps do not wait on each
+        // other and the whole cascade's latency need not fit in the processor's window.
+        const int n = to - from;
+        D2 pending[N]{}; // pending[k]: the sample waiting for section k
+        const auto emit = [&](int i, D2 v) { out(i, static_cast<float>(lane0(v)), static_cast<float>(lane1(v))); };
+        const auto input = [&](int i) { return pair(static_cast<double>(left[i]), static_cast<double>(right[i])); };
+        // One turn with every section in range, the memories' roles as given.
+        const auto turn = [&](int t, bool swapped) noexcept
         {
-            D2 v = pair(static_cast<double>(left[i]), static_cast<double>(right[i]));
-            for (int k = 0; k < N; ++k)
-                v = section(k, v, x1[k], x2[k], y1[k], y2[k]);
-            out(i, static_cast<float>(lane0(v)), static_cast<float>(lane1(v)));
-            v = pair(static_cast<double>(left[i + 1]), static_cast<double>(right[i + 1]));
-            for (int k = 0; k < N; ++k)
-                v = section(k, v, x2[k], x1[k], y2[k], y1[k]);
-            out(i + 1, static_cast<float>(lane0(v)), static_cast<float>(lane1(v)));
-        }
-        if (i < to)
-        {
-            D2 v = pair(static_cast<double>(left[i]), static_cast<double>(right[i]));
-            for (int k = 0; k < N; ++k)
+            for (int k = N - 1; k >= 0; --k)
             {
-                v = section(k, v, x1[k], x2[k], y1[k], y2[k]);
+                const D2 v = k == 0 ? input(from + t) : pending[k];
+                const D2 r = swapped ? section(k, v, x2[k], x1[k], y2[k], y1[k])
+                                     : section(k, v, x1[k], x2[k], y1[k], y2[k]);
+                if (k == N - 1)
+                    emit(from + t - k, r);
+                else
+                    pending[k + 1] = r;
+            }
+        };
+        // A turn at the edges, where some sections have no sample; the roles stay as found.
+        const auto edgeTurn = [&](int t) noexcept
+        {
+            for (int k = N - 1; k >= 0; --k)
+            {
+                const int sample = t - k;
+                if (sample < 0 || sample >= n)
+                    continue;
+                const D2 v = k == 0 ? input(from + sample) : pending[k];
+                const D2 r = section(k, v, x1[k], x2[k], y1[k], y2[k]);
                 std::swap(x1[k], x2[k]);
                 std::swap(y1[k], y2[k]);
+                if (k == N - 1)
+                    emit(from + sample, r);
+                else
+                    pending[k + 1] = r;
             }
-            out(i, static_cast<float>(lane0(v)), static_cast<float>(lane1(v)));
+        };
+
+        int t = 0;
+        for (; t < N - 1 && t < n + N - 1; ++t)
+            edgeTurn(t);
+        // Two turns at a time, the second with the memories' roles swapped, so no copies.
+        for (; t + 1 < n; t += 2)
+        {
+            turn(t, false);
+            turn(t + 1, true);
         }
+        for (; t < n + N - 1; ++t)
+            edgeTurn(t);
 
         storeMemories(x1, x2, y1, y2);
     }
