@@ -65,9 +65,22 @@ public:
         const F4 x = abs(d.peak);
         F4 attack = splat(attackCoef);
         F4 release = splat(releaseCoef);
-        // Below 0.9 (the usual case) the coefficients are the constants.
-        if (!all(d.envelope < splat(0.9f)))
-            coefficientsFor(d.envelope, attack, release);
+        // Below 0.9 (the usual case) the coefficients are the constants, and at 1 or above
+        // (a loud passage) others; only between them do they depend on the envelope, which
+        // puts a division on the recursion. Lanes 0 and 1 decide.
+        constexpr int both = 3;
+        if ((laneBits(d.envelope < splat(0.9f)) & both) != both)
+        {
+            if ((laneBits(d.envelope < splat(1.0f)) & both) == 0)
+            {
+                attack = splat(1.0f);
+                release = release * splat(0.1f);
+            }
+            else
+            {
+                coefficientsFor(d.envelope, attack, release);
+            }
+        }
         const F4 attacking = (splat(1.0f) - attack) * d.envelope + attack * x;
         const F4 releasing = (splat(1.0f) - release) * d.envelope + release * x;
         d.envelope = select(x > d.envelope, attacking, releasing);

@@ -113,6 +113,11 @@ inline bool any(M4 m) noexcept
 {
     return _mm_movemask_ps(m.v) != 0;
 }
+// Bit i set where lane i holds.
+inline int laneBits(M4 m) noexcept
+{
+    return _mm_movemask_ps(m.v);
+}
 // m ? a : b, lane by lane.
 inline F4 select(M4 m, F4 a, F4 b) noexcept
 {
@@ -456,6 +461,10 @@ inline bool all(M4 m) noexcept
 inline bool any(M4 m) noexcept
 {
     return m.v[0] || m.v[1] || m.v[2] || m.v[3];
+}
+inline int laneBits(M4 m) noexcept
+{
+    return (m.v[0] ? 1 : 0) | (m.v[1] ? 2 : 0) | (m.v[2] ? 4 : 0) | (m.v[3] ? 8 : 0);
 }
 inline F4 select(M4 m, F4 a, F4 b) noexcept
 {

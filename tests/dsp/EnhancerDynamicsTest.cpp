@@ -391,6 +391,9 @@ TEST(EnhancerDynamics, FrameLoopGivesThePerSampleCodesBits)
         left[i] *= 0.02f;
         right[i] *= 0.3f;
     }
+    // Both channels above full scale for a while.
+    for (size_t i = 2200; i < 2800; ++i)
+        right[i] *= 1.5f;
     for (const int knee : {0, 10, 30})
         for (const int blockLength : {1, 63, 64, 441})
         {
