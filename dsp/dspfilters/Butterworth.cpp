@@ -197,8 +197,27 @@ bool designBandShelfLanes(const DesignLanes* params, int maxOrder, DesignLanes* 
     if (any(valid && !(clampedOrder + splat(0.5) < splat(2.0))))
         return false;
 
-    const V w1 = FastMathDouble::tan(splat(pi) * lowEdge / sampleRate);
-    const V w2 = FastMathDouble::tan(splat(pi) * highEdge / sampleRate);
+    // A glide that leaves the band where it is (a gain change) gives every lane the same
+    // edges: one lane's tangents then serve them all, with the same bits.
+    const auto uniform = [](const V& a) noexcept
+    {
+        const double first = lane0(a.v[0]);
+        bool same = true;
+        for (const D2& pairOfLanes : a.v)
+            same = same && lane0(pairOfLanes) == first && lane1(pairOfLanes) == first;
+        return same;
+    };
+    V w1, w2;
+    if (uniform(sampleRate) && uniform(lowEdge) && uniform(highEdge))
+    {
+        w1 = V(FastMathDouble::tan(splat(pi) * lowEdge.v[0] / sampleRate.v[0]));
+        w2 = V(FastMathDouble::tan(splat(pi) * highEdge.v[0] / sampleRate.v[0]));
+    }
+    else
+    {
+        w1 = FastMathDouble::tan(splat(pi) * lowEdge / sampleRate);
+        w2 = FastMathDouble::tan(splat(pi) * highEdge / sampleRate);
+    }
     // From here firstOrder's steps.
     const V centreSquared = w1 * w2;
     const V band = w2 - w1;
