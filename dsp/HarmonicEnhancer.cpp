@@ -156,7 +156,8 @@ void HarmonicEnhancer::process(float* left, float* right)
     // The enhancer's dynamics have no knee; a knee would take the per-sample code.
     if (FastPaths::enabled && count <= copyLength && dynamics.runsFrames() && !dynamics.hasKnee() &&
         sampleLoopCount(dynamics.getNumSamples()) == count && highPassLeft.isSteadyOver(count) &&
-        highPassRight.isSteadyOver(count) && lowPassLeft.isSteadyOver(count) && lowPassRight.isSteadyOver(count))
+        highPassRight.isSteadyOver(count) && lowPassLeft.isSteadyOver(count) &&
+        lowPassRight.isSteadyOver(count))
     {
         processFrames(left, right, count);
         return;
@@ -195,7 +196,8 @@ void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexc
     // Both channels' sections in lanes 0 and 1, repeated in 2 and 3.
     OrkelundDSP::AnalogFilter* const highPasses[4] = {&highPassLeft, &highPassRight, &highPassLeft,
                                                       &highPassRight};
-    OrkelundDSP::AnalogFilter* const lowPasses[4] = {&lowPassLeft, &lowPassRight, &lowPassLeft, &lowPassRight};
+    OrkelundDSP::AnalogFilter* const lowPasses[4] = {&lowPassLeft, &lowPassRight, &lowPassLeft,
+                                                     &lowPassRight};
     Lanes highPass = Lanes::of(highPasses);
     Lanes lowPass = Lanes::of(lowPasses);
     const float amount = mix;

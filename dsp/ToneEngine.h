@@ -53,7 +53,6 @@ private:
     // False, leaving the buffer alone, when the cascade does not apply.
     bool processShelvesTogether(int n, float* const* channels) noexcept;
 
-
     juce::AudioSampleBuffer buffer;
     Dsp::Params lowParams, midParams, highParams;
     std::unique_ptr<LowMidShelf> lowShelf, midShelf;

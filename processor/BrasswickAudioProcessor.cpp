@@ -406,7 +406,8 @@ SettingsXml BrasswickAudioProcessor::createSettingsElement(bool withHostFields, 
                 for (const auto& [planned, plannedValue] : plan->values)
                     if (planned == floatParameter)
                         value = plannedValue;
-            settings.addAttribute(attributeNameOf(*floatParameter), SettingsXml::numberText(static_cast<double>(value)));
+            settings.addAttribute(attributeNameOf(*floatParameter),
+                                  SettingsXml::numberText(static_cast<double>(value)));
         }
     }
 

@@ -96,7 +96,8 @@ private:
         DirectFormI* memory[2];
     };
 
-    template <typename Out> void run(const float* left, const float* right, int from, int to, Out& out) noexcept
+    template <typename Out>
+    void run(const float* left, const float* right, int from, int to, Out& out) noexcept
     {
         using namespace Simd;
         constexpr int N = MaxSections;
@@ -132,8 +133,10 @@ private:
         // other and the whole cascade's latency need not fit in the processor's window.
         const int n = to - from;
         D2 pending[N]{}; // pending[k]: the sample waiting for section k
-        const auto emit = [&](int i, D2 v) { out(i, static_cast<float>(lane0(v)), static_cast<float>(lane1(v))); };
-        const auto input = [&](int i) { return pair(static_cast<double>(left[i]), static_cast<double>(right[i])); };
+        const auto emit = [&](int i, D2 v)
+        { out(i, static_cast<float>(lane0(v)), static_cast<float>(lane1(v))); };
+        const auto input = [&](int i)
+        { return pair(static_cast<double>(left[i]), static_cast<double>(right[i])); };
         // One turn with every section in range, the memories' roles as given.
         const auto turn = [&](int t, bool swapped) noexcept
         {

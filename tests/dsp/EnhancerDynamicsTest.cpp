@@ -403,9 +403,11 @@ TEST(EnhancerDynamics, FrameLoopGivesThePerSampleCodesBits)
             const auto reference = processInBlocks(d, left, right, blockLength);
             FastPaths::enabled = true;
             const auto frames = processInBlocks(d, left, right, blockLength);
-            ASSERT_EQ(0, std::memcmp(frames.first.data(), reference.first.data(), left.size() * sizeof(float)))
+            ASSERT_EQ(0,
+                      std::memcmp(frames.first.data(), reference.first.data(), left.size() * sizeof(float)))
                 << "knee " << knee << ", block " << blockLength;
-            ASSERT_EQ(0, std::memcmp(frames.second.data(), reference.second.data(), right.size() * sizeof(float)))
+            ASSERT_EQ(
+                0, std::memcmp(frames.second.data(), reference.second.data(), right.size() * sizeof(float)))
                 << "knee " << knee << ", block " << blockLength;
         }
 }
