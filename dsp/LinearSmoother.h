@@ -24,6 +24,20 @@ public:
         return currentValue;
     }
 
+    // As `steps` getNextValue calls: once the ramp has ended each call only holds the target.
+    void skip(int steps) noexcept
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            if (countdown <= 0)
+            {
+                currentValue = target;
+                return;
+            }
+            getNextValue();
+        }
+    }
+
     // Multiplies n samples of both channels by one value each, as n getNextValue calls would.
     void applyTo(float* left, float* right, int n) noexcept
     {

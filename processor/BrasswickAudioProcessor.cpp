@@ -214,11 +214,8 @@ void BrasswickAudioProcessor::processStereoBlock(juce::AudioBuffer<float>& buffe
         valveEngine.setBias(biasSmoother.getNextValue());
         valveEngine.setDrive(driveSmoother.getNextValue());
         // Drive and bias move 129 steps a block whatever its length.
-        for (int i = 0; i < extraSmootherStepsPerBlock; ++i)
-        {
-            biasSmoother.getNextValue();
-            driveSmoother.getNextValue();
-        }
+        biasSmoother.skip(extraSmootherStepsPerBlock);
+        driveSmoother.skip(extraSmootherStepsPerBlock);
 
         float* left = buffer.getWritePointer(0);
         float* right = buffer.getWritePointer(1);

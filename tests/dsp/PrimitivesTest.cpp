@@ -39,6 +39,30 @@ TEST(LinearSmoother, RampsInStepsToTargetThenHoldsItExactly)
     EXPECT_FALSE(s.isRamping());
 }
 
+// skip(k) is k getNextValue calls, from anywhere in a ramp: before it, inside it, across its
+// end and after it.
+TEST(LinearSmoother, SkippingStepsEqualsTakingThem)
+{
+    for (const int before : {0, 1, 300, 440, 441, 600})
+        for (const int steps : {0, 1, 128, 500})
+        {
+            auto taken = makeOwnerSmoother();
+            auto skipped = makeOwnerSmoother();
+            for (auto* s : {&taken, &skipped})
+            {
+                s->setValue(0.73f);
+                for (int i = 0; i < before; ++i)
+                    s->getNextValue();
+            }
+            for (int i = 0; i < steps; ++i)
+                taken.getNextValue();
+            skipped.skip(steps);
+            EXPECT_EQ(skipped.getCurrentValue(), taken.getCurrentValue()) << before << " then " << steps;
+            EXPECT_EQ(skipped.isRamping(), taken.isRamping()) << before << " then " << steps;
+            EXPECT_EQ(skipped.getNextValue(), taken.getNextValue()) << before << " then " << steps;
+        }
+}
+
 TEST(LinearSmoother, SameTargetContinuesAndNewTargetRestarts)
 {
     auto s = makeOwnerSmoother();
