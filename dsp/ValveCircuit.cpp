@@ -225,13 +225,12 @@ void ValveCircuit::runTubeDcBlockersAndFilters(float* left, float* right, int co
     F4 in = set(dcInLeft, dcInRight, dcInLeft, dcInRight);
     const F4 c = splat(dcCoefficient);
     const F4 smallest = splat(std::numeric_limits<float>::min());
-    const F4 zero = splat(0.0f);
     OrkelundDSP::AnalogFilter::processInSeries({&lowPassLeft, &highPassLeft}, left,
                                                {&lowPassRight, &highPassRight}, right,
                                                [&](F4& y) noexcept
                                                {
                                                    F4 o = out * c + y - in;
-                                                   o = select(abs(o) < smallest, zero, o);
+                                                   o = zeroWhere(abs(o) < smallest, o);
                                                    in = y;
                                                    out = o;
                                                    y = o;
