@@ -193,92 +193,141 @@ void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexc
 {
     using namespace Simd;
     using Lanes = OrkelundDSP::AnalogFilter::Lanes;
-    // Both channels' sections in lanes 0 and 1, repeated in 2 and 3.
-    OrkelundDSP::AnalogFilter* const highPasses[4] = {&highPassLeft, &highPassRight, &highPassLeft,
-                                                      &highPassRight};
-    OrkelundDSP::AnalogFilter* const lowPasses[4] = {&lowPassLeft, &lowPassRight, &lowPassLeft,
-                                                     &lowPassRight};
-    Lanes highPass = Lanes::of(highPasses);
-    Lanes lowPass = Lanes::of(lowPasses);
+    using Filter = OrkelundDSP::AnalogFilter;
+    // Lanes 0 and 1 hold the high-pass of the left and right channel, 2 and 3 the low-pass;
+    // where only one of them runs, it takes all four lanes (2 and 3 repeating 0 and 1).
+    Filter* const both[4] = {&highPassLeft, &highPassRight, &lowPassLeft, &lowPassRight};
+    Filter* const highPassOnly[4] = {&highPassLeft, &highPassRight, &highPassLeft, &highPassRight};
+    Filter* const lowPassOnly[4] = {&lowPassLeft, &lowPassRight, &lowPassLeft, &lowPassRight};
     const float amount = mix;
     const F4 zero = splat(0.0f);
     EnhancerDynamics::Detectors detectors = dynamics.loadDetectors();
 
-    // The high-passed copy as (left, right) frames, a stretch at a time on the stack. The
-    // detectors' recursion waits on itself sample after sample, so the previous stretch's gains
-    // are worked out in the same loop, in the time it leaves free; that stretch is then finished.
+    // A stretch of (left, right) frames at a time on the stack, in three steps a stretch
+    // apart: the high-pass and the detectors; the gains, worked out in the next stretch's
+    // detector loop (the detectors' recursion leaves time free there), then applied and
+    // shaped; the low-pass and the mix, in the lanes the high-pass leaves over in the stretch
+    // after that.
     constexpr int stretch = EnhancerDynamics::maxFrames;
-    float frames[2][2 * stretch + 4] = {};
+    float frames[3][2 * stretch + 4] = {};
     float envelopes[2][2 * stretch + 4];
-    float gains[2][2 * stretch + 6];
-    int pendingStart = 0;
-    int pendingCount = 0;
+    float gains[2 * stretch + 6];
+    int starts[3] = {0, 0, 0};
+    int counts[3] = {0, 0, 0};
 
-    const auto finish = [&](int b)
+    // The low-pass and the mix of frames [from, n) of stretch slot s, on their own.
+    const auto lowPassAlone = [&](int slot, int from)
     {
-        float* const f = frames[b];
-        const int n = pendingCount;
-        dynamics.applyComputedGains(f, gains[b], n);
-        for (int j = 0; j < 2 * n; j += 4)
-            store(f + j, shape(load(f + j)));
-        float* const l = left + pendingStart;
-        float* const r = right + pendingStart;
-        for (int i = 0; i < n; ++i)
+        Lanes lowPass = Lanes::of(lowPassOnly);
+        const float* const f = frames[slot];
+        float* const l = left + starts[slot];
+        float* const r = right + starts[slot];
+        for (int i = from; i < counts[slot]; ++i)
         {
             const F4 frame = loadPair(f + 2 * i);
             const F4 y = lowPass.step(lowHalves(frame, frame));
             l[i] = lane0(y) * amount + l[i];
             r[i] = lane1(y) * amount + r[i];
         }
+        lowPass.storeTo(lowPassOnly);
+    };
+    const auto applyAndShape = [&](int slot)
+    {
+        float* const f = frames[slot];
+        const int n = counts[slot];
+        dynamics.applyComputedGains(f, gains, n);
+        for (int j = 0; j < 2 * n; j += 4)
+            store(f + j, shape(load(f + j)));
+    };
+    const auto gainsOf = [&](const float* e, int from, int to)
+    {
+        for (int done = from; done < to; done += 4)
+            store(gains + 2 + done, dynamics.gainForLanes<false>(load(e + done)));
     };
 
-    int b = 0;
-    for (int start = 0; start < count; start += stretch, b ^= 1)
+    int k = 0;
+    for (int start = 0; start < count; start += stretch, ++k)
     {
         const int n = std::min(stretch, count - start);
+        const int slot = k % 3;
+        const int shaped = (k + 1) % 3; // stretch k - 2, applied and shaped
+        starts[slot] = start;
+        counts[slot] = n;
         const float* const l = left + start;
         const float* const r = right + start;
-        float* const f = frames[b];
-        float* const e = envelopes[b];
-        const float* const pendingEnvelopes = envelopes[b ^ 1];
-        float* const pendingGains = gains[b ^ 1] + 2;
-        const int pendingValues = 2 * pendingCount;
+        float* const f = frames[slot];
+        float* const e = envelopes[k % 2];
+        const float* const pendingEnvelopes = envelopes[(k + 1) % 2];
+        const int pendingValues = k >= 1 ? 2 * counts[(k + 2) % 3] : 0;
+        const int lowPassFrames = k >= 2 ? std::min(n, counts[shaped]) : 0;
 
-        const auto detect = [&](int i) noexcept
-        {
-            const F4 frame = highPass.step(set(l[i], r[i], l[i], r[i]));
-            storePair(f + 2 * i, frame);
-            storePair(e + 2 * i, dynamics.detectFrame(detectors, lowHalves(frame, zero)));
-        };
-        // Two frames, then four of the pending values.
-        int done = 0;
         int i = 0;
-        for (; i + 1 < n && done < pendingValues; i += 2, done += 4)
+        int done = 0;
+        if (lowPassFrames > 0)
         {
-            detect(i);
-            detect(i + 1);
-            store(pendingGains + done, dynamics.gainForLanes<false>(load(pendingEnvelopes + done)));
+            Lanes filters = Lanes::of(both);
+            const float* const s = frames[shaped];
+            float* const ls = left + starts[shaped];
+            float* const rs = right + starts[shaped];
+            const auto step = [&](int m) noexcept
+            {
+                const F4 y = filters.step(lowHalves(set(l[m], r[m], l[m], r[m]), loadPair(s + 2 * m)));
+                storePair(f + 2 * m, y);
+                storePair(e + 2 * m, dynamics.detectFrame(detectors, lowHalves(y, zero)));
+                const F4 lowPassed = highHalves(y, y);
+                ls[m] = lane0(lowPassed) * amount + ls[m];
+                rs[m] = lane1(lowPassed) * amount + rs[m];
+            };
+            // Two frames, then four of the pending values.
+            for (; i + 1 < lowPassFrames && done < pendingValues; i += 2, done += 4)
+            {
+                step(i);
+                step(i + 1);
+                gainsOf(pendingEnvelopes, done, done + 4);
+            }
+            for (; i < lowPassFrames; ++i)
+                step(i);
+            filters.storeTo(both);
         }
-        for (; i < n; ++i)
-            detect(i);
+        if (i < n)
+        {
+            Lanes highPass = Lanes::of(highPassOnly);
+            const auto step = [&](int m) noexcept
+            {
+                const F4 y = highPass.step(set(l[m], r[m], l[m], r[m]));
+                storePair(f + 2 * m, y);
+                storePair(e + 2 * m, dynamics.detectFrame(detectors, lowHalves(y, zero)));
+            };
+            for (; i + 1 < n && done < pendingValues; i += 2, done += 4)
+            {
+                step(i);
+                step(i + 1);
+                gainsOf(pendingEnvelopes, done, done + 4);
+            }
+            for (; i < n; ++i)
+                step(i);
+            highPass.storeTo(highPassOnly);
+        }
         // An odd count leaves half a register: pad with a harmless level.
         storePair(e + 2 * n, splat(1.0f));
-        for (; done < pendingValues; done += 4)
-            store(pendingGains + done, dynamics.gainForLanes<false>(load(pendingEnvelopes + done)));
-        if (pendingCount > 0)
-            finish(b ^ 1);
-        pendingStart = start;
-        pendingCount = n;
+
+        if (k >= 2 && lowPassFrames < counts[shaped])
+            lowPassAlone(shaped, lowPassFrames);
+        if (k >= 1)
+        {
+            gainsOf(pendingEnvelopes, done, pendingValues);
+            applyAndShape((k + 2) % 3);
+        }
     }
-    // The last stretch's gains, with nothing left to share the loop with.
-    b ^= 1;
-    for (int done = 0; done < 2 * pendingCount; done += 4)
-        store(gains[b] + 2 + done, dynamics.gainForLanes<false>(load(envelopes[b] + done)));
-    finish(b);
+    // What the last two stretches still need.
+    if (k >= 2)
+        lowPassAlone((k + 1) % 3, 0);
+    const int last = (k + 2) % 3;
+    gainsOf(envelopes[(k + 1) % 2], 0, 2 * counts[last]);
+    applyAndShape(last);
+    lowPassAlone(last, 0);
 
     dynamics.storeDetectors(detectors);
-    highPass.storeTo(highPasses);
-    lowPass.storeTo(lowPasses);
 }
 
 bool HarmonicEnhancer::hasFiniteState() const noexcept
