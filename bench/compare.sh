@@ -44,11 +44,15 @@ for side in ("base", "work"):
         for row in csv.DictReader(lines[start:]):
             values.setdefault((row["name"], side), []).append(float(row["per_stereo_sample"]) * 1e9)
 names = sorted({n for n, _ in values}, key=lambda n: (n.split("/")[0], int(n.split("/")[1])))
-print(f"\nns per stereo frame, median of {rounds} interleaved rounds")
-print(f"{'case':32} {base:>10} {'working':>10} {'ratio':>7}")
+# The machine's speed drifts with other load: the median shows a typical round, the fastest
+# round what the code costs with the machine to itself.
+print(f"\nns per stereo frame over {rounds} interleaved rounds: median (fastest)")
+print(f"{'case':32} {base:>18} {'working':>18} {'ratio':>7}")
 for n in names:
     b = statistics.median(values[(n, "base")])
     w = statistics.median(values[(n, "work")])
-    print(f"{n:32} {b:10.1f} {w:10.1f} {w / b:7.3f}")
+    bmin = min(values[(n, "base")])
+    wmin = min(values[(n, "work")])
+    print(f"{n:32} {b:9.1f} ({bmin:6.1f}) {w:9.1f} ({wmin:6.1f}) {w / b:7.3f}")
 EOF
 rm -rf "$results"
