@@ -660,7 +660,13 @@ inline M2 operator!(M2 a) noexcept
 }
 inline D2 roundToFloat(D2 a) noexcept
 {
-    return lanes<D2>(a, [](double x) { return static_cast<double>(static_cast<float>(x)); });
+    // Through memory: GCC 12's vectoriser drops the float round trip of these two lanes.
+    return lanes<D2>(a,
+                     [](double x)
+                     {
+                         volatile float rounded = static_cast<float>(x);
+                         return static_cast<double>(rounded);
+                     });
 }
 inline D2 select(M2 m, D2 a, D2 b) noexcept
 {
