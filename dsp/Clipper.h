@@ -8,19 +8,19 @@ public:
 
     void process(float* samples, int numSamples) const noexcept
     {
+        const Clipper local = *this; // so that the writes cannot alias the levels
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = local.clip(samples[i]);
+    }
+
+    float clip(float x) const noexcept
+    {
         // Adding and removing 0.1f rounds every magnitude below 2^-28 to +0; this needs strict
         // IEEE single precision, which the build enforces.
         constexpr float flushOffset = 0.1f;
-        const float hi = max;
-        const float lo = min;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            float x = samples[i];
-            x = x > hi ? hi : x;
-            x = lo > x ? lo : x;
-            x = (x + flushOffset) - flushOffset;
-            samples[i] = x;
-        }
+        x = x > max ? max : x;
+        x = min > x ? min : x;
+        return (x + flushOffset) - flushOffset;
     }
 
     float getMax() const noexcept { return max; }

@@ -38,6 +38,14 @@ public:
         }
     }
 
+    // For loops that apply a steady gain themselves: when no ramp runs, what n >= 1
+    // getNextValue calls would leave and give, the target.
+    float holdTarget() noexcept
+    {
+        currentValue = target;
+        return target;
+    }
+
     // Multiplies n samples of both channels by one value each, as n getNextValue calls would.
     void applyTo(float* left, float* right, int n) noexcept
     {

@@ -1,4 +1,5 @@
 #include "ValveEngine.h"
+#include "FastPaths.h"
 
 #include <cmath>
 #include <utility>
@@ -151,15 +152,29 @@ void ValveEngine::process(juce::AudioSampleBuffer& hostBuffer)
     if (buffer.getNumSamples() != n)
         buffer.setSize(2, n, false, false, true);
 
-    buffer.copyFrom(0, 0, hostBuffer, 0, 0, n);
-    buffer.copyFrom(1, 0, hostBuffer, 1, 0, n);
-
     float* const ownLeft = buffer.getWritePointer(0);
     float* const ownRight = buffer.getWritePointer(1);
 
-    inputStageGain.applyTo(ownLeft, ownRight, n);
-
-    clipper.processBlock(buffer);
+    if (FastPaths::enabled && n > 0 && !inputStageGain.isRamping())
+    {
+        // The copy, the stage gain and the clipper in one pass.
+        const float g = inputStageGain.holdTarget();
+        const Clipper clip = clipper.getClipper();
+        const float* const hostLeft = hostBuffer.getReadPointer(0);
+        const float* const hostRight = hostBuffer.getReadPointer(1);
+        for (int i = 0; i < n; ++i)
+        {
+            ownLeft[i] = clip.clip(hostLeft[i] * g);
+            ownRight[i] = clip.clip(hostRight[i] * g);
+        }
+    }
+    else
+    {
+        buffer.copyFrom(0, 0, hostBuffer, 0, 0, n);
+        buffer.copyFrom(1, 0, hostBuffer, 1, 0, n);
+        inputStageGain.applyTo(ownLeft, ownRight, n);
+        clipper.processBlock(buffer);
+    }
 
     if (programCrossfadeRemaining > 0)
     {
@@ -176,13 +191,31 @@ void ValveEngine::process(juce::AudioSampleBuffer& hostBuffer)
         circuit.process(buffer);
     }
 
-    outputStageGain.applyTo(ownLeft, ownRight, n);
-
-    clipper.processBlock(buffer);
-
     const float drive = driveAndBias[driveIndex];
     const float wet = mixCurve(drive);
     const float dry = mixCurve(1.0f - drive);
+
+    if (FastPaths::enabled && n > 0 && !outputStageGain.isRamping())
+    {
+        // The stage gain, the clipper and the blend in one pass.
+        const float g = outputStageGain.holdTarget();
+        const Clipper clip = clipper.getClipper();
+        for (int c = 0; c < 2; ++c)
+        {
+            float* const own = buffer.getWritePointer(c);
+            float* const out = hostBuffer.getWritePointer(c);
+            for (int i = 0; i < n; ++i)
+            {
+                own[i] = clip.clip(own[i] * g);
+                out[i] = wet * own[i] + dry * out[i];
+            }
+        }
+        return;
+    }
+
+    outputStageGain.applyTo(ownLeft, ownRight, n);
+
+    clipper.processBlock(buffer);
 
     for (int c = 0; c < 2; ++c)
     {

@@ -1,5 +1,7 @@
 #include "BrasswickAudioProcessor.h"
 
+#include <FastPaths.h>
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -220,16 +222,29 @@ void BrasswickAudioProcessor::processStereoBlock(juce::AudioBuffer<float>& buffe
         float* left = buffer.getWritePointer(0);
         float* right = buffer.getWritePointer(1);
 
-        inputGainSmoother.applyTo(left, right, n);
         // A NaN would pass both clippers and stay in every recursive filter for good, so it
         // enters as silence (as does infinity times a gain of 0); infinity itself is clipped.
-        for (int i = 0; i < n; ++i)
+        if (FastPaths::enabled && n > 0 && !inputGainSmoother.isRamping())
         {
-            left[i] = silenceIfNaN(left[i]);
-            right[i] = silenceIfNaN(right[i]);
+            // The gain, the guard and the clipper in one pass.
+            const float g = inputGainSmoother.holdTarget();
+            const Clipper clipper = safetyClipper.getClipper();
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] = clipper.clip(silenceIfNaN(left[i] * g));
+                right[i] = clipper.clip(silenceIfNaN(right[i] * g));
+            }
         }
-
-        safetyClipper.processBlock(buffer);
+        else
+        {
+            inputGainSmoother.applyTo(left, right, n);
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] = silenceIfNaN(left[i]);
+                right[i] = silenceIfNaN(right[i]);
+            }
+            safetyClipper.processBlock(buffer);
+        }
 
         if (valveOn)
             valveEngine.process(buffer);
@@ -244,9 +259,21 @@ void BrasswickAudioProcessor::processStereoBlock(juce::AudioBuffer<float>& buffe
             LevelMeter::processPair(outputLevelMeter, valveLevelMeter, buffer);
         }
 
-        safetyClipper.processBlock(buffer);
-
-        outputGainSmoother.applyTo(left, right, n);
+        if (FastPaths::enabled && n > 0 && !outputGainSmoother.isRamping())
+        {
+            const float g = outputGainSmoother.holdTarget();
+            const Clipper clipper = safetyClipper.getClipper();
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] = clipper.clip(left[i]) * g;
+                right[i] = clipper.clip(right[i]) * g;
+            }
+        }
+        else
+        {
+            safetyClipper.processBlock(buffer);
+            outputGainSmoother.applyTo(left, right, n);
+        }
     }
 
     applyMute(buffer);
