@@ -191,7 +191,8 @@ float EnhancerDynamics::gainFor(float envelope) const noexcept
 
 Simd::F4 EnhancerDynamics::gainFor(Simd::F4 envelope) const noexcept
 {
-    return hasKnee() ? gainForLanes<true>(envelope) : gainForLanes<false>(envelope);
+    const LaneConstants c = laneConstants();
+    return hasKnee() ? gainForLanes<true>(c, envelope) : gainForLanes<false>(c, envelope);
 }
 
 void EnhancerDynamics::followEnvelope(float& envelope, float x) const noexcept
@@ -243,12 +244,13 @@ void EnhancerDynamics::applyGains(float* frames, float* envelopes, int count) no
     float gains[2 * maxFrames + 6];
     // An odd count leaves half a register: pad with a harmless level.
     Simd::storePair(envelopes + 2 * count, Simd::splat(1.0f));
+    const LaneConstants c = laneConstants();
     if (hasKnee())
         for (int j = 0; j < 2 * count; j += 4)
-            Simd::store(gains + 2 + j, gainForLanes<true>(Simd::load(envelopes + j)));
+            Simd::store(gains + 2 + j, gainForLanes<true>(c, Simd::load(envelopes + j)));
     else
         for (int j = 0; j < 2 * count; j += 4)
-            Simd::store(gains + 2 + j, gainForLanes<false>(Simd::load(envelopes + j)));
+            Simd::store(gains + 2 + j, gainForLanes<false>(c, Simd::load(envelopes + j)));
     applyComputedGains(frames, gains, count);
 }
 
@@ -278,12 +280,13 @@ void EnhancerDynamics::processFrames(float* frames, int count) noexcept
 {
     float envelopes[2 * maxFrames + 4];
     Detectors d = loadDetectors();
+    const LaneConstants c = laneConstants();
     for (int start = 0; start < count; start += maxFrames)
     {
         const int n = std::min(maxFrames, count - start);
         float* const f = frames + 2 * start;
         for (int i = 0; i < n; ++i)
-            Simd::storePair(envelopes + 2 * i, detectFrame(d, Simd::loadPair(f + 2 * i)));
+            Simd::storePair(envelopes + 2 * i, detectFrame(d, c, Simd::loadPair(f + 2 * i)));
         applyGains(f, envelopes, n);
     }
     storeDetectors(d);

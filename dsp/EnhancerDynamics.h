@@ -49,12 +49,37 @@ public:
     };
     Detectors loadDetectors() const noexcept;
     void storeDetectors(const Detectors& d) noexcept;
+
+    // The settings the lane forms use, splatted once for a whole loop: members read inside
+    // it would be read again after every store to the audio.
+    struct LaneConstants
+    {
+        Simd::I4 holdLength;
+        Simd::F4 attack, release, loudRelease;
+        Simd::F4 threshold, kneeTop, invRatio, aboveKneeOffset, makeup, kneeSlope, invKneeWidth;
+    };
+    LaneConstants laneConstants() const noexcept
+    {
+        using Simd::splat;
+        return {Simd::splatInt(holdLength),
+                splat(attackCoef),
+                splat(releaseCoef),
+                splat(releaseCoef) * splat(0.1f),
+                splat(thresholdF),
+                splat(kneeTopDb),
+                splat(invRatio),
+                splat(thresholdF + kneeOffsetDb),
+                splat(makeupLin),
+                splat(log2Ratio - 1.0f),
+                splat(invKneeWidth)};
+    }
+
     // holdPeak and followEnvelope for a frame in lanes 0 and 1; the new envelope.
-    Simd::F4 detectFrame(Detectors& d, Simd::F4 frame) const noexcept
+    Simd::F4 detectFrame(Detectors& d, const LaneConstants& c, Simd::F4 frame) const noexcept
     {
         using namespace Simd;
         const F4 magnitude = abs(frame);
-        const M4 decaying = d.hold > splatInt(holdLength);
+        const M4 decaying = d.hold > c.holdLength;
         d.hold = d.hold + maskInt(decaying) + splatInt(1);
         d.peak = select(decaying, d.peak * splat(0.9998f), d.peak);
         const M4 rising = magnitude > d.peak;
@@ -63,8 +88,8 @@ public:
         d.peak = minOf(splat(20.0f), d.peak);
 
         const F4 x = abs(d.peak);
-        F4 attack = splat(attackCoef);
-        F4 release = splat(releaseCoef);
+        F4 attack = c.attack;
+        F4 release = c.release;
         // Below 0.9 (the usual case) the coefficients are the constants, and at 1 or above
         // (a loud passage) others; only between them do they depend on the envelope, which
         // puts a division on the recursion. Lanes 0 and 1 decide.
@@ -74,7 +99,7 @@ public:
             if ((laneBits(d.envelope < splat(1.0f)) & both) == 0)
             {
                 attack = splat(1.0f);
-                release = release * splat(0.1f);
+                release = c.loudRelease;
             }
             else
             {
@@ -94,26 +119,23 @@ public:
     // Without a knee (its top at the threshold) the knee's curve is never picked, so the lanes
     // need not work it out.
     bool hasKnee() const noexcept { return kneeTopDb > thresholdF; }
-    template <bool withKnee> Simd::F4 gainForLanes(Simd::F4 envelope) const noexcept
+    template <bool withKnee> Simd::F4 gainForLanes(const LaneConstants& c, Simd::F4 envelope) const noexcept
     {
         using namespace Simd;
         const F4 level = FastMath::log(envelope) * splat(20.0f) / splat(2.302585f);
-        const F4 threshold = splat(thresholdF);
 
-        const F4 aboveKnee =
-            (level - splat(kneeTopDb)) * splat(invRatio) + splat(thresholdF + kneeOffsetDb) - level;
+        const F4 aboveKnee = (level - c.kneeTop) * c.invRatio + c.aboveKneeOffset - level;
         F4 reduction = aboveKnee;
         if (withKnee)
         {
-            const F4 d = level - threshold;
-            const F4 k = splat(log2Ratio - 1.0f) * d * splat(invKneeWidth) + splat(1.0f);
-            const F4 inKnee = d / k + threshold - level;
-            reduction = select(level < splat(kneeTopDb), inKnee, aboveKnee);
+            const F4 d = level - c.threshold;
+            const F4 k = c.kneeSlope * d * c.invKneeWidth + splat(1.0f);
+            const F4 inKnee = d / k + c.threshold - level;
+            reduction = select(level < c.kneeTop, inKnee, aboveKnee);
         }
-        const F4 makeup = splat(makeupLin);
         // The one-value form's dB-to-gain: e^(dB ln 10 / 20).
-        const F4 compressed = FastMath::exp(reduction * splat(2.302585f) / splat(20.0f)) * makeup;
-        const F4 g = select(level < threshold, makeup, compressed);
+        const F4 compressed = FastMath::exp(reduction * splat(2.302585f) / splat(20.0f)) * c.makeup;
+        const F4 g = select(level < c.threshold, c.makeup, compressed);
         return select(g < splat(1.0e-5f), splat(1.0e-5f), g);
     }
     void applyComputedGains(float* frames, float* gains, int count) noexcept;

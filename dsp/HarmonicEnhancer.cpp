@@ -202,6 +202,7 @@ void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexc
     const float amount = mix;
     const F4 zero = splat(0.0f);
     EnhancerDynamics::Detectors detectors = dynamics.loadDetectors();
+    const EnhancerDynamics::LaneConstants constants = dynamics.laneConstants();
 
     // A stretch of (left, right) frames at a time on the stack, in three steps a stretch
     // apart: the high-pass and the detectors; the gains, worked out in the next stretch's
@@ -242,7 +243,7 @@ void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexc
     const auto gainsOf = [&](const float* e, int from, int to)
     {
         for (int done = from; done < to; done += 4)
-            store(gains + 2 + done, dynamics.gainForLanes<false>(load(e + done)));
+            store(gains + 2 + done, dynamics.gainForLanes<false>(constants, load(e + done)));
     };
 
     int k = 0;
@@ -273,7 +274,7 @@ void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexc
             {
                 const F4 y = filters.step(lowHalves(set(l[m], r[m], l[m], r[m]), loadPair(s + 2 * m)));
                 storePair(f + 2 * m, y);
-                storePair(e + 2 * m, dynamics.detectFrame(detectors, lowHalves(y, zero)));
+                storePair(e + 2 * m, dynamics.detectFrame(detectors, constants, lowHalves(y, zero)));
                 const F4 lowPassed = highHalves(y, y);
                 ls[m] = lane0(lowPassed) * amount + ls[m];
                 rs[m] = lane1(lowPassed) * amount + rs[m];
@@ -296,7 +297,7 @@ void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexc
             {
                 const F4 y = highPass.step(set(l[m], r[m], l[m], r[m]));
                 storePair(f + 2 * m, y);
-                storePair(e + 2 * m, dynamics.detectFrame(detectors, lowHalves(y, zero)));
+                storePair(e + 2 * m, dynamics.detectFrame(detectors, constants, lowHalves(y, zero)));
             };
             for (; i + 1 < n && done < pendingValues; i += 2, done += 4)
             {

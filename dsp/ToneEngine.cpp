@@ -161,15 +161,20 @@ bool ToneEngine::processFollowing(juce::AudioSampleBuffer& io, LevelMeter::Pair&
     float* const right = io.getWritePointer(1);
     const float w = wetMix;
     const float dry = 1.0f - w;
-    return cascade.process(left, right, 0, n,
-                           [=, &meters](int i, float wetLeft, float wetRight) noexcept
-                           {
-                               const float outLeft = w * wetLeft + dry * left[i];
-                               const float outRight = w * wetRight + dry * right[i];
-                               left[i] = outLeft;
-                               right[i] = outRight;
-                               meters.follow(outLeft, outRight);
-                           });
+    // A copy the loop can keep in registers: the caller's would be read again after every
+    // store to the channels.
+    LevelMeter::Pair followed = meters;
+    const bool done = cascade.process(left, right, 0, n,
+                                      [=, &followed](int i, float wetLeft, float wetRight) noexcept
+                                      {
+                                          const float outLeft = w * wetLeft + dry * left[i];
+                                          const float outRight = w * wetRight + dry * right[i];
+                                          left[i] = outLeft;
+                                          right[i] = outRight;
+                                          followed.follow(outLeft, outRight);
+                                      });
+    meters = followed;
+    return done;
 }
 
 bool ToneEngine::processShelvesTogether(int n, float* const* channels) noexcept
