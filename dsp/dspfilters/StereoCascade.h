@@ -102,6 +102,9 @@ private:
         using namespace Simd;
         constexpr int N = MaxSections;
         D2 b0[N], b1[N], b2[N], a1[N], a2[N], x1[N], x2[N], y1[N], y2[N];
+        // The loops over the sections are unrolled so that these arrays stay in registers;
+        // rolled, each block's first and last turns ran on copies on the stack.
+#pragma GCC unroll 8
         for (int k = 0; k < N; ++k)
         {
             const Biquad& c = *sections[k].coefficients;
@@ -154,6 +157,7 @@ private:
         // A turn at the edges, where some sections have no sample; the roles stay as found.
         const auto edgeTurn = [&](int t) noexcept
         {
+#pragma GCC unroll 8
             for (int k = N - 1; k >= 0; --k)
             {
                 const int sample = t - k;
@@ -187,6 +191,7 @@ private:
 
     void loadMemories(Simd::D2* x1, Simd::D2* x2, Simd::D2* y1, Simd::D2* y2) const noexcept
     {
+#pragma GCC unroll 8
         for (int k = 0; k < MaxSections; ++k)
         {
             const auto l = sections[k].memory[0]->getMemory();
@@ -203,6 +208,7 @@ private:
     {
         using Simd::lane0;
         using Simd::lane1;
+#pragma GCC unroll 8
         for (int k = 0; k < MaxSections; ++k)
         {
             sections[k].memory[0]->setMemory({lane0(x1[k]), lane0(x2[k]), lane0(y1[k]), lane0(y2[k])});
