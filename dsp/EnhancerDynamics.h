@@ -136,7 +136,8 @@ public:
         // The one-value form's dB-to-gain: e^(dB ln 10 / 20).
         const F4 compressed = FastMath::exp(reduction * splat(2.302585f) / splat(20.0f)) * c.makeup;
         const F4 g = select(level < c.threshold, c.makeup, compressed);
-        return select(g < splat(1.0e-5f), splat(1.0e-5f), g);
+        // The one-value form's g < 1e-5 ? 1e-5 : g, NaN passing, which is what max gives.
+        return maxOf(splat(1.0e-5f), g);
     }
     void applyComputedGains(float* frames, float* gains, int count) noexcept;
 

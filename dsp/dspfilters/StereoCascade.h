@@ -120,9 +120,12 @@ private:
         // One section's step on its last input and output (in1, out1) and the ones before
         // (in2, out2); the new input and output replace the older ones, so that two samples
         // in turn, the roles swapped, need no copies.
+        const auto raw =
+            [&](int k, D2 v, const D2& in1, const D2& in2, const D2& out1, const D2& out2) noexcept
+        { return ((b0[k] * v + b1[k] * in1) + (b2[k] * in2 - a2[k] * out2)) - a1[k] * out1; };
         const auto section = [&](int k, D2 v, const D2& in1, D2& in2, const D2& out1, D2& out2) noexcept
         {
-            D2 y = ((b0[k] * v + b1[k] * in1) + (b2[k] * in2 - a2[k] * out2)) - a1[k] * out1;
+            D2 y = raw(k, v, in1, in2, out1, out2);
             const M2 tiny = abs(y) < threshold;
             if (any(tiny))
                 y = select(tiny, zero, y);
@@ -140,14 +143,29 @@ private:
         { out(i, static_cast<float>(lane0(v)), static_cast<float>(lane1(v))); };
         const auto input = [&](int i)
         { return pair(static_cast<double>(left[i]), static_cast<double>(right[i])); };
-        // One turn with every section in range, the memories' roles as given.
+        // One turn with every section in range, the memories' roles as given. The sections'
+        // outputs do not depend on each other within a turn, so one branch decides whether
+        // any of them needs its tiny values flushed.
         const auto turn = [&](int t, bool swapped) noexcept
         {
+            D2 v[N], y[N];
+            for (int k = 0; k < N; ++k)
+            {
+                v[k] = k == 0 ? input(from + t) : pending[k];
+                y[k] = swapped ? raw(k, v[k], x2[k], x1[k], y2[k], y1[k])
+                               : raw(k, v[k], x1[k], x2[k], y1[k], y2[k]);
+            }
+            M2 anyTiny = abs(y[0]) < threshold;
+            for (int k = 1; k < N; ++k)
+                anyTiny = anyTiny || abs(y[k]) < threshold;
+            if (any(anyTiny))
+                for (int k = 0; k < N; ++k)
+                    y[k] = select(abs(y[k]) < threshold, zero, y[k]);
             for (int k = N - 1; k >= 0; --k)
             {
-                const D2 v = k == 0 ? input(from + t) : pending[k];
-                const D2 r = swapped ? section(k, v, x2[k], x1[k], y2[k], y1[k])
-                                     : section(k, v, x1[k], x2[k], y1[k], y2[k]);
+                (swapped ? x1[k] : x2[k]) = v[k];
+                (swapped ? y1[k] : y2[k]) = y[k];
+                const D2 r = roundToFloat(y[k]);
                 if (k == N - 1)
                     emit(from + t - k, r);
                 else
