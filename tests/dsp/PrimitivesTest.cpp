@@ -2,6 +2,7 @@
 #include <LevelMeter.h>
 #include <LinearSmoother.h>
 #include <Resistor.h>
+#include <SampleCount.h>
 #include <ValueMapper.h>
 
 #include "support/TestSignals.h"
@@ -115,6 +116,32 @@ TEST(LinearSmoother, ResetSetsStepsFromRateAndEndsRamp)
     EXPECT_EQ(s.getStepsToTarget(), 480);
     EXPECT_EQ(s.getCurrentValue(), 1.0f);
     EXPECT_FALSE(s.isRamping());
+}
+
+TEST(SampleCount, CountsTheIndicesBelowTheCount)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        double count;
+        int loops;
+    } cases[] = {{nan, 0},
+                 {-3.5, 0},
+                 {-0.0, 0},
+                 {0.0, 0},
+                 {1e-300, 1},
+                 {0.5, 1},
+                 {1.0, 1},
+                 {1.0000000000000002, 2},
+                 {255.999, 256},
+                 {256.0, 256},
+                 {256.001, 257},
+                 {2147483646.0, 2147483646},
+                 {2147483646.5, 2147483647},
+                 {2147483647.0, 2147483647},
+                 {1e300, 2147483647}};
+    for (const auto& c : cases)
+        EXPECT_EQ(sampleLoopCount(c.count), c.loops) << c.count;
 }
 
 TEST(ValueMapper, MapsAndClamps)
