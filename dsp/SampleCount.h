@@ -1,6 +1,5 @@
 #pragma once
 
-
 // The DSP classes take their sample count as a double that bounds their loops: this is the
 // number of indices i = 0, 1, ... with i < count.
 inline int sampleLoopCount(double count) noexcept
