@@ -189,6 +189,30 @@ void HarmonicEnhancer::process(float* left, float* right)
     }
 }
 
+namespace
+{
+// left[i] and right[i] += amount times frame i of the interleaved (left, right) frames, for
+// i in [from, to), four frames at a time.
+void mixInto(float* left, float* right, const float* frames, int from, int to, float amount) noexcept
+{
+    using namespace Simd;
+    const F4 a = splat(amount);
+    int i = from;
+    for (; i + 4 <= to; i += 4)
+    {
+        const F4 first = load(frames + 2 * i);
+        const F4 second = load(frames + 2 * i + 4);
+        store(left + i, evenLanes(first, second) * a + load(left + i));
+        store(right + i, oddLanes(first, second) * a + load(right + i));
+    }
+    for (; i < to; ++i)
+    {
+        left[i] = frames[2 * i] * amount + left[i];
+        right[i] = frames[2 * i + 1] * amount + right[i];
+    }
+}
+} // namespace
+
 void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexcept
 {
     using namespace Simd;
@@ -213,6 +237,7 @@ void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexc
     float frames[3][2 * stretch + 4] = {};
     float envelopes[2][2 * stretch + 4];
     float gains[2 * stretch + 6];
+    float lowPassed[2 * stretch];
     int starts[3] = {0, 0, 0};
     int counts[3] = {0, 0, 0};
 
@@ -221,16 +246,13 @@ void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexc
     {
         Lanes lowPass = Lanes::of(lowPassOnly);
         const float* const f = frames[slot];
-        float* const l = left + starts[slot];
-        float* const r = right + starts[slot];
         for (int i = from; i < counts[slot]; ++i)
         {
             const F4 frame = loadPair(f + 2 * i);
-            const F4 y = lowPass.step(lowHalves(frame, frame));
-            l[i] = lane0(y) * amount + l[i];
-            r[i] = lane1(y) * amount + r[i];
+            storePair(lowPassed + 2 * i, lowPass.step(lowHalves(frame, frame)));
         }
         lowPass.storeTo(lowPassOnly);
+        mixInto(left + starts[slot], right + starts[slot], lowPassed, from, counts[slot], amount);
     };
     const auto applyAndShape = [&](int slot)
     {
@@ -268,16 +290,12 @@ void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexc
         {
             Lanes filters = Lanes::of(both);
             const float* const s = frames[shaped];
-            float* const ls = left + starts[shaped];
-            float* const rs = right + starts[shaped];
             const auto step = [&](int m) noexcept
             {
                 const F4 y = filters.step(lowHalves(set(l[m], r[m], l[m], r[m]), loadPair(s + 2 * m)));
                 storePair(f + 2 * m, y);
                 storePair(e + 2 * m, dynamics.detectFrame(detectors, constants, lowHalves(y, zero)));
-                const F4 lowPassed = highHalves(y, y);
-                ls[m] = lane0(lowPassed) * amount + ls[m];
-                rs[m] = lane1(lowPassed) * amount + rs[m];
+                storeHighPair(lowPassed + 2 * m, y);
             };
             // Two frames, then four of the pending values.
             for (; i + 1 < lowPassFrames && done < pendingValues; i += 2, done += 4)
@@ -289,6 +307,7 @@ void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexc
             for (; i < lowPassFrames; ++i)
                 step(i);
             filters.storeTo(both);
+            mixInto(left + starts[shaped], right + starts[shaped], lowPassed, 0, lowPassFrames, amount);
         }
         if (i < n)
         {

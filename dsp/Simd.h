@@ -148,6 +148,20 @@ inline M4 mask(bool a, bool b, bool c, bool d) noexcept
     return {_mm_castsi128_ps(_mm_setr_epi32(m(a), m(b), m(c), m(d)))};
 }
 // Two floats (a stereo frame) into lanes 0 and 1, zeros above; and back.
+// Lanes 2 and 3 to p[0] and p[1].
+inline void storeHighPair(float* p, F4 a) noexcept
+{
+    _mm_storeh_pi(reinterpret_cast<__m64*>(p), a.v);
+}
+// Lanes 0 and 2 of a, then of b; lanes 1 and 3 of a, then of b (interleaved pairs apart).
+inline F4 evenLanes(F4 a, F4 b) noexcept
+{
+    return {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))};
+}
+inline F4 oddLanes(F4 a, F4 b) noexcept
+{
+    return {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))};
+}
 inline F4 loadPair(const float* p) noexcept
 {
     return {_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))};
@@ -500,6 +514,19 @@ inline F4 highHalves(F4 a, F4 b) noexcept
 inline M4 mask(bool a, bool b, bool c, bool d) noexcept
 {
     return {{a, b, c, d}};
+}
+inline void storeHighPair(float* p, F4 a) noexcept
+{
+    p[0] = a.v[2];
+    p[1] = a.v[3];
+}
+inline F4 evenLanes(F4 a, F4 b) noexcept
+{
+    return {{a.v[0], a.v[2], b.v[0], b.v[2]}};
+}
+inline F4 oddLanes(F4 a, F4 b) noexcept
+{
+    return {{a.v[1], a.v[3], b.v[1], b.v[3]}};
 }
 inline F4 loadPair(const float* p) noexcept
 {
