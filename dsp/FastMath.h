@@ -69,16 +69,10 @@ inline Simd::F4 exp(Simd::F4 x) noexcept
     return (scale.first + (head * scale.first + small)) * scale.second;
 }
 
-inline Simd::F4 log(Simd::F4 x) noexcept
+// ln(m 2^exponent) for m in [sqrt(1/2), sqrt(2)).
+inline Simd::F4 logOfParts(Simd::F4 m, Simd::I4 exponent) noexcept
 {
     using namespace Simd;
-    // Subnormals are scaled into the normal range first.
-    const M4 tiny = x < splat(1.17549435e-38f);
-    const F4 scaled = select(tiny, x * splat(8388608.0f), x);
-    // The exponent taken so that the mantissa lands in [sqrt(1/2), sqrt(2)).
-    const I4 offset = bits(scaled) - splatInt(0x3f3504f3);
-    const I4 exponent = shiftRight23(offset) - select(tiny, splatInt(23), splatInt(0));
-    const F4 m = fromBits((offset & splatInt(0x007fffff)) + splatInt(0x3f3504f3));
     const F4 kf = toFloat(exponent);
     // ln(1 + f) = 2 atanh(s) with s = f / (2 + f), |s| <= 0.1716; as 2s = f - s f, that is
     // f - s (f - z r(z)) with z = s^2 and r minimax of degree 2 (1.4e-9 relative).
@@ -93,8 +87,35 @@ inline Simd::F4 log(Simd::F4 x) noexcept
     const F4 kHead = kf * splat(0.693145751953125f);
     const F4 sum = kHead + f;
     const F4 sumError = f - (sum - kHead);
-    const F4 r = sum + ((kf * splat(1.428606765e-06f) + sumError) - correction);
-    // Off the chain: 0 gives -inf, negatives and NaN give NaN, +inf stays.
+    return sum + ((kf * splat(1.428606765e-06f) + sumError) - correction);
+}
+
+inline Simd::F4 log(Simd::F4 x) noexcept
+{
+    using namespace Simd;
+    constexpr int mantissaBits = 0x007fffff;
+    constexpr int sqrtHalf = 0x3f3504f3;
+    // The exponent taken so that the mantissa lands in [sqrt(1/2), sqrt(2)).
+    const auto parts = [](F4 v, I4& offset) noexcept
+    {
+        offset = bits(v) - splatInt(sqrtHalf);
+        return fromBits((offset & splatInt(mantissaBits)) + splatInt(sqrtHalf));
+    };
+    // The usual case, every lane positive, normal and finite, needs neither the subnormals'
+    // scaling nor the special values.
+    if (all(splat(1.17549435e-38f) <= x && x < splat(HUGE_VALF)))
+    {
+        I4 offset;
+        const F4 m = parts(x, offset);
+        return logOfParts(m, shiftRight23(offset));
+    }
+    // Subnormals are scaled into the normal range first.
+    const M4 tiny = x < splat(1.17549435e-38f);
+    const F4 scaled = select(tiny, x * splat(8388608.0f), x);
+    I4 offset;
+    const F4 m = parts(scaled, offset);
+    const F4 r = logOfParts(m, shiftRight23(offset) - select(tiny, splatInt(23), splatInt(0)));
+    // 0 gives -inf, negatives and NaN give NaN, +inf stays.
     const F4 special = select(x == splat(0.0f), splat(-HUGE_VALF), select(x < splat(0.0f), splat(NAN), x));
     return select(x > splat(0.0f) && x < splat(HUGE_VALF), r, special);
 }
