@@ -97,6 +97,17 @@ TEST_P(FastMathUlp, WithinTwoUlpOfTheCLibraryOverItsRange)
         const float own = Simd::lane0(c.own(Simd::splat(special)));
         const float libm = Simd::lane0(c.libm(Simd::splat(special)));
         EXPECT_LE(ulpDistance(own, libm), 2) << c.name << " at " << special << ": " << own << " vs " << libm;
+
+        // A special beside ordinary values takes another way through the lanes than four
+        // ordinary ones: each lane still gets its value's bits.
+        float mixed[4];
+        Simd::store(mixed, c.own(Simd::set(special, 1.5f, special, 0.75f)));
+        for (int k = 0; k < 4; ++k)
+        {
+            const float alone =
+                Simd::lane0(c.own(Simd::splat(k % 2 == 0 ? special : (k == 1 ? 1.5f : 0.75f))));
+            EXPECT_EQ(ulpDistance(mixed[k], alone), 0) << c.name << " lane " << k << " beside " << special;
+        }
     }
 }
 
