@@ -234,7 +234,7 @@ void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexc
     // shaped; the low-pass and the mix, in the lanes the high-pass leaves over in the stretch
     // after that.
     constexpr int stretch = EnhancerDynamics::maxFrames;
-    float frames[3][2 * stretch + 4] = {};
+    float frames[3][2 * stretch + 4];
     float envelopes[2][2 * stretch + 4];
     float gains[2 * stretch + 6];
     float lowPassed[2 * stretch];
@@ -328,8 +328,9 @@ void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexc
                 step(i);
             highPass.storeTo(highPassOnly);
         }
-        // An odd count leaves half a register: pad with a harmless level.
+        // An odd count leaves half a register: pad with a harmless level and value.
         storePair(e + 2 * n, splat(1.0f));
+        storePair(f + 2 * n, zero);
 
         if (k >= 2 && lowPassFrames < counts[shaped])
             lowPassAlone(shaped, lowPassFrames);
