@@ -169,17 +169,22 @@ float ValveCircuit::tubeCurve(float x) const noexcept
 
 Simd::F4 ValveCircuit::tubeCurve(Simd::F4 x) const noexcept
 {
+    return tubeCurve(curveSettings(), x);
+}
+
+Simd::F4 ValveCircuit::tubeCurve(const CurveSettings& curve, Simd::F4 x) noexcept
+{
     using namespace Simd;
-    const F4 atWorkPoint = splat(valueAtWorkPoint);
-    const F4 u = x - splat(workPoint);
-    const F4 e = FastMath::exp2(u * splat(distortion) * splat(-1.442695f));
+    const F4 workPointLanes = splat(curve.workPoint);
+    const F4 u = x - workPointLanes;
+    const F4 e = FastMath::exp2(u * splat(curve.distortion) * splat(-1.442695f));
     const F4 d = splat(1.0f) - e;
     F4 y = u / d;
     // Rare: an input exactly at the work point, or one so close that the exponential is 1.
-    const M4 atPoint = x == splat(workPoint) || d == splat(0.0f);
+    const M4 atPoint = x == workPointLanes || d == splat(0.0f);
     if (any(atPoint))
-        y = select(atPoint, atWorkPoint, y);
-    return y + splat(zeroOffset);
+        y = select(atPoint, splat(curve.valueAtWorkPoint), y);
+    return y + splat(curve.zeroOffset);
 }
 
 namespace
@@ -210,11 +215,13 @@ void ValveCircuit::runTubeAndDcBlocker(float* samples, int count, float& dcOutMe
 void ValveCircuit::runTubeDcBlockersAndFilters(float* left, float* right, int count) noexcept
 {
     // The limit at 2 (x > 2 ? 2 : x, which min gives) and the curve, four samples at a time.
+    const CurveSettings curve = curveSettings();
     for (float* samples : {left, right})
     {
         int i = 0;
         for (; i + 4 <= count; i += 4)
-            Simd::store(samples + i, tubeCurve(Simd::minOf(Simd::splat(2.0f), Simd::load(samples + i))));
+            Simd::store(samples + i,
+                        tubeCurve(curve, Simd::minOf(Simd::splat(2.0f), Simd::load(samples + i))));
         for (; i < count; ++i)
             samples[i] = tubeCurve(samples[i] > 2.0f ? 2.0f : samples[i]);
     }

@@ -75,6 +75,17 @@ public:
     Simd::F4 tubeCurve(Simd::F4 x) const noexcept;
 
 private:
+    // The curve's settings as a copy for a loop, which stores to the audio cannot change.
+    struct CurveSettings
+    {
+        float workPoint, distortion, valueAtWorkPoint, zeroOffset;
+    };
+    CurveSettings curveSettings() const noexcept
+    {
+        return {workPoint, distortion, valueAtWorkPoint, zeroOffset};
+    }
+    static Simd::F4 tubeCurve(const CurveSettings& curve, Simd::F4 x) noexcept;
+
     void updateTubeConstants() noexcept;
     void runTubeAndDcBlocker(float* samples, int count, float& dcOutMemory, float& dcInMemory) const noexcept;
     // The same for both channels, the curve four samples at a time, then the output filters:
