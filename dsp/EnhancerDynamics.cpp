@@ -19,19 +19,6 @@ float sampleDbToGain(float dB) noexcept
 {
     return FastMath::exp(dB * 2.302585f / 20.0f);
 }
-
-float clampTo999(float x) noexcept
-{
-    x = x > 0.999f ? 0.999f : x;
-    return x < -0.999f ? -0.999f : x;
-}
-
-Simd::F4 clampTo999(Simd::F4 x) noexcept
-{
-    using namespace Simd;
-    // The selects of the one-value form: min and max pick the same lane values, NaN included.
-    return maxOf(splat(-0.999f), minOf(splat(0.999f), x));
-}
 } // namespace
 
 void EnhancerDynamics::initialise() noexcept
@@ -252,28 +239,6 @@ void EnhancerDynamics::applyGains(float* frames, float* envelopes, int count) no
         for (int j = 0; j < 2 * count; j += 4)
             Simd::store(gains + 2 + j, gainForLanes<false>(c, Simd::load(envelopes + j)));
     applyComputedGains(frames, gains, count);
-}
-
-void EnhancerDynamics::applyComputedGains(float* frames, float* gains, int count) noexcept
-{
-    using namespace Simd;
-    gains[0] = gainLeftPrev;
-    gains[1] = gainRightPrev;
-    const F4 now = splat(0.4f);
-    const F4 before = splat(0.6f);
-    int j = 0;
-    for (; j + 4 <= 2 * count; j += 4)
-    {
-        const F4 applied = load(gains + 2 + j) * now + load(gains + j) * before;
-        store(frames + j, clampTo999(load(frames + j) * applied));
-    }
-    for (; j < 2 * count; ++j)
-        frames[j] = clampTo999(frames[j] * (gains[2 + j] * 0.4f + gains[j] * 0.6f));
-
-    gainLeft = gains[2 * count];
-    gainRight = gains[2 * count + 1];
-    gainLeftPrev = gainLeft;
-    gainRightPrev = gainRight;
 }
 
 void EnhancerDynamics::processFrames(float* frames, int count) noexcept

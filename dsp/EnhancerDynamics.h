@@ -139,7 +139,34 @@ public:
         // The one-value form's g < 1e-5 ? 1e-5 : g, NaN passing, which is what max gives.
         return maxOf(splat(1.0e-5f), g);
     }
-    void applyComputedGains(float* frames, float* gains, int count) noexcept;
+    void applyComputedGains(float* frames, float* gains, int count) noexcept
+    {
+        applyComputedGains(frames, gains, count, [](auto x) noexcept { return x; });
+    }
+    // The same with a memoryless step `then` (for one value and for lanes) on each value
+    // before it is stored, so that a loop after this one need not read the frames again.
+    template <typename Then>
+    void applyComputedGains(float* frames, float* gains, int count, const Then& then) noexcept
+    {
+        using namespace Simd;
+        gains[0] = gainLeftPrev;
+        gains[1] = gainRightPrev;
+        const F4 now = splat(0.4f);
+        const F4 before = splat(0.6f);
+        int j = 0;
+        for (; j + 4 <= 2 * count; j += 4)
+        {
+            const F4 applied = load(gains + 2 + j) * now + load(gains + j) * before;
+            store(frames + j, then(clampTo999(load(frames + j) * applied)));
+        }
+        for (; j < 2 * count; ++j)
+            frames[j] = then(clampTo999(frames[j] * (gains[2 + j] * 0.4f + gains[j] * 0.6f)));
+
+        gainLeft = gains[2 * count];
+        gainRight = gains[2 * count + 1];
+        gainLeftPrev = gainLeft;
+        gainRightPrev = gainRight;
+    }
 
     // The adaptive attack and release coefficients for an envelope value.
     void coefficientsFor(float envelope, float& attack, float& release) const noexcept;
@@ -189,6 +216,17 @@ public:
     float getGainRightPrev() const noexcept { return gainRightPrev; }
 
 private:
+    static float clampTo999(float x) noexcept
+    {
+        x = x > 0.999f ? 0.999f : x;
+        return x < -0.999f ? -0.999f : x;
+    }
+    static Simd::F4 clampTo999(Simd::F4 x) noexcept
+    {
+        using namespace Simd;
+        // The selects of the one-value form: min and max pick the same lane values, NaN included.
+        return maxOf(splat(-0.999f), minOf(splat(0.999f), x));
+    }
     void updateDerived() noexcept;
     float detect(float& envelope, float x) const noexcept;
     void followEnvelope(float& envelope, float x) const noexcept;

@@ -256,11 +256,8 @@ void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexc
     };
     const auto applyAndShape = [&](int slot)
     {
-        float* const f = frames[slot];
-        const int n = counts[slot];
-        dynamics.applyComputedGains(f, gains, n);
-        for (int j = 0; j < 2 * n; j += 4)
-            store(f + j, shape(load(f + j)));
+        dynamics.applyComputedGains(frames[slot], gains, counts[slot],
+                                    [this](auto x) noexcept { return shape(x); });
     };
     const auto gainsOf = [&](const float* e, int from, int to)
     {
