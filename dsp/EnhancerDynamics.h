@@ -106,9 +106,8 @@ public:
                 coefficientsFor(d.envelope, attack, release);
             }
         }
-        const F4 attacking = (splat(1.0f) - attack) * d.envelope + attack * x;
-        const F4 releasing = (splat(1.0f) - release) * d.envelope + release * x;
-        d.envelope = select(x > d.envelope, attacking, releasing);
+        const F4 coefficient = select(x > d.envelope, attack, release);
+        d.envelope = (splat(1.0f) - coefficient) * d.envelope + coefficient * x;
         return d.envelope;
     }
     void applyGains(float* frames, float* envelopes, int count) noexcept;
