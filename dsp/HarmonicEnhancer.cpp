@@ -228,122 +228,80 @@ void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexc
     EnhancerDynamics::Detectors detectors = dynamics.loadDetectors();
     const EnhancerDynamics::LaneConstants constants = dynamics.laneConstants();
 
-    // A stretch of (left, right) frames at a time on the stack, in three steps a stretch
-    // apart: the high-pass and the detectors; the gains, worked out in the next stretch's
-    // detector loop (the detectors' recursion leaves time free there), then applied and
-    // shaped; the low-pass and the mix, in the lanes the high-pass leaves over in the stretch
-    // after that.
-    constexpr int stretch = EnhancerDynamics::maxFrames;
-    float frames[3][2 * stretch + 4];
-    float envelopes[2][2 * stretch + 4];
+    // A stretch of (left, right) frames at a time on the stack. The high-pass and the
+    // detectors of one stretch run in one loop with the low-pass (in the lanes the high-pass
+    // leaves over) and the mix of the stretch before, so that the low-pass's recursion,
+    // which has little work of its own, shares theirs; between these loops each stretch gets
+    // its gains worked out, applied and shaped.
+    constexpr int stretch = 32;
+    float frames[2][2 * stretch + 4];
+    float envelopes[2 * stretch + 4];
     float gains[2 * stretch + 6];
     float lowPassed[2 * stretch];
-    int starts[3] = {0, 0, 0};
-    int counts[3] = {0, 0, 0};
 
-    // The low-pass and the mix of frames [from, n) of stretch slot s, on their own.
-    const auto lowPassAlone = [&](int slot, int from)
+    // The low-pass of frames [from, count) of a stretch on their own, and their mix.
+    const auto lowPassAlone = [&](const float* f, int start, int from, int frameCount)
     {
         Lanes lowPass = Lanes::of(lowPassOnly);
-        const float* const f = frames[slot];
-        for (int i = from; i < counts[slot]; ++i)
+        for (int i = from; i < frameCount; ++i)
         {
             const F4 frame = loadPair(f + 2 * i);
             storePair(lowPassed + 2 * i, lowPass.step(lowHalves(frame, frame)));
         }
         lowPass.storeTo(lowPassOnly);
-        mixInto(left + starts[slot], right + starts[slot], lowPassed, from, counts[slot], amount);
-    };
-    const auto applyAndShape = [&](int slot)
-    {
-        dynamics.applyComputedGains(frames[slot], gains, counts[slot],
-                                    [this](auto x) noexcept { return shape(x); });
-    };
-    const auto gainsOf = [&](const float* e, int from, int to)
-    {
-        for (int done = from; done < to; done += 4)
-            store(gains + 2 + done, dynamics.gainForLanes<false>(constants, load(e + done)));
+        mixInto(left + start, right + start, lowPassed, from, frameCount, amount);
     };
 
-    int k = 0;
-    for (int start = 0; start < count; start += stretch, ++k)
+    const float* previous = nullptr;
+    int previousStart = 0;
+    int previousCount = 0;
+    for (int start = 0, k = 0; start < count; start += stretch, ++k)
     {
         const int n = std::min(stretch, count - start);
-        const int slot = k % 3;
-        const int shaped = (k + 1) % 3; // stretch k - 2, applied and shaped
-        starts[slot] = start;
-        counts[slot] = n;
         const float* const l = left + start;
         const float* const r = right + start;
-        float* const f = frames[slot];
-        float* const e = envelopes[k % 2];
-        const float* const pendingEnvelopes = envelopes[(k + 1) % 2];
-        const int pendingValues = k >= 1 ? 2 * counts[(k + 2) % 3] : 0;
-        const int lowPassFrames = k >= 2 ? std::min(n, counts[shaped]) : 0;
+        float* const f = frames[k % 2];
+        const int lowPassFrames = std::min(n, previousCount);
 
         int i = 0;
-        int done = 0;
         if (lowPassFrames > 0)
         {
             Lanes filters = Lanes::of(both);
-            const float* const s = frames[shaped];
-            const auto step = [&](int m) noexcept
-            {
-                const F4 y = filters.step(lowHalves(set(l[m], r[m], l[m], r[m]), loadPair(s + 2 * m)));
-                storePair(f + 2 * m, y);
-                storePair(e + 2 * m, dynamics.detectFrame(detectors, constants, lowHalves(y, zero)));
-                storeHighPair(lowPassed + 2 * m, y);
-            };
-            // Two frames, then four of the pending values.
-            for (; i + 1 < lowPassFrames && done < pendingValues; i += 2, done += 4)
-            {
-                step(i);
-                step(i + 1);
-                gainsOf(pendingEnvelopes, done, done + 4);
-            }
             for (; i < lowPassFrames; ++i)
-                step(i);
+            {
+                const F4 y = filters.step(lowHalves(set(l[i], r[i], l[i], r[i]), loadPair(previous + 2 * i)));
+                storePair(f + 2 * i, y);
+                storePair(envelopes + 2 * i, dynamics.detectFrame(detectors, constants, lowHalves(y, zero)));
+                storeHighPair(lowPassed + 2 * i, y);
+            }
             filters.storeTo(both);
-            mixInto(left + starts[shaped], right + starts[shaped], lowPassed, 0, lowPassFrames, amount);
+            mixInto(left + previousStart, right + previousStart, lowPassed, 0, lowPassFrames, amount);
         }
         if (i < n)
         {
             Lanes highPass = Lanes::of(highPassOnly);
-            const auto step = [&](int m) noexcept
-            {
-                const F4 y = highPass.step(set(l[m], r[m], l[m], r[m]));
-                storePair(f + 2 * m, y);
-                storePair(e + 2 * m, dynamics.detectFrame(detectors, constants, lowHalves(y, zero)));
-            };
-            for (; i + 1 < n && done < pendingValues; i += 2, done += 4)
-            {
-                step(i);
-                step(i + 1);
-                gainsOf(pendingEnvelopes, done, done + 4);
-            }
             for (; i < n; ++i)
-                step(i);
+            {
+                const F4 y = highPass.step(set(l[i], r[i], l[i], r[i]));
+                storePair(f + 2 * i, y);
+                storePair(envelopes + 2 * i, dynamics.detectFrame(detectors, constants, lowHalves(y, zero)));
+            }
             highPass.storeTo(highPassOnly);
         }
-        // An odd count leaves half a register: pad with a harmless level and value.
-        storePair(e + 2 * n, splat(1.0f));
-        storePair(f + 2 * n, zero);
+        if (lowPassFrames < previousCount)
+            lowPassAlone(previous, previousStart, lowPassFrames, previousCount);
 
-        if (k >= 2 && lowPassFrames < counts[shaped])
-            lowPassAlone(shaped, lowPassFrames);
-        if (k >= 1)
-        {
-            gainsOf(pendingEnvelopes, done, pendingValues);
-            applyAndShape((k + 2) % 3);
-        }
+        // An odd count leaves half a register: pad with a harmless level.
+        storePair(envelopes + 2 * n, splat(1.0f));
+        for (int j = 0; j < 2 * n; j += 4)
+            store(gains + 2 + j, dynamics.gainForLanes<false>(constants, load(envelopes + j)));
+        dynamics.applyComputedGains(f, gains, n, [this](auto x) noexcept { return shape(x); });
+
+        previous = f;
+        previousStart = start;
+        previousCount = n;
     }
-    // What the last two stretches still need.
-    if (k >= 2)
-        lowPassAlone((k + 1) % 3, 0);
-    const int last = (k + 2) % 3;
-    gainsOf(envelopes[(k + 1) % 2], 0, 2 * counts[last]);
-    applyAndShape(last);
-    lowPassAlone(last, 0);
+    lowPassAlone(previous, previousStart, 0, previousCount);
 
     dynamics.storeDetectors(detectors);
 }
