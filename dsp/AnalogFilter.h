@@ -5,6 +5,7 @@
 #include "Simd.h"
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -74,32 +75,36 @@ public:
 
         static Lanes of(AnalogFilter* const (&f)[4]) noexcept
         {
-            using Simd::set;
-            const auto& c0 = f[0]->current;
-            const auto& c1 = f[1]->current;
-            const auto& c2 = f[2]->current;
-            const auto& c3 = f[3]->current;
-            const auto& s0 = f[0]->state;
-            const auto& s1 = f[1]->state;
-            const auto& s2 = f[2]->state;
-            const auto& s3 = f[3]->state;
-            return {set(c0.b0, c1.b0, c2.b0, c3.b0), set(c0.b1, c1.b1, c2.b1, c3.b1),
-                    set(c0.b2, c1.b2, c2.b2, c3.b2), set(c0.a1, c1.a1, c2.a1, c3.a1),
-                    set(c0.a2, c1.a2, c2.a2, c3.a2), set(s0.x1, s1.x1, s2.x1, s3.x1),
-                    set(s0.x2, s1.x2, s2.x2, s3.x2), set(s0.y1, s1.y1, s2.y1, s3.y1),
-                    set(s0.y2, s1.y2, s2.y2, s3.y2)};
+            using Simd::F4;
+            // Each filter's coefficients and memories as a row, the rows transposed into lanes.
+            static_assert(sizeof(State) == 4 * sizeof(float) && sizeof(Coefficients) == 5 * sizeof(float),
+                          "rows of plain floats");
+            const auto row = [](const void* first) noexcept
+            {
+                float v[4];
+                std::memcpy(v, first, sizeof(v));
+                return Simd::load(v);
+            };
+            F4 b0 = row(&f[0]->current), b1 = row(&f[1]->current), b2 = row(&f[2]->current),
+               a1 = row(&f[3]->current);
+            Simd::transpose(b0, b1, b2, a1);
+            F4 x1 = row(&f[0]->state), x2 = row(&f[1]->state), y1 = row(&f[2]->state), y2 = row(&f[3]->state);
+            Simd::transpose(x1, x2, y1, y2);
+            const F4 a2 = Simd::set(f[0]->current.a2, f[1]->current.a2, f[2]->current.a2, f[3]->current.a2);
+            return {b0, b1, b2, a1, a2, x1, x2, y1, y2};
         }
 
         void storeTo(AnalogFilter* const (&f)[4]) const noexcept
         {
-            float v[4][4];
-            Simd::store(v[0], x1);
-            Simd::store(v[1], x2);
-            Simd::store(v[2], y1);
-            Simd::store(v[3], y2);
+            Simd::F4 rows[4] = {x1, x2, y1, y2};
+            Simd::transpose(rows[0], rows[1], rows[2], rows[3]);
             // Lanes 2 and 3 last: where they repeat lanes 0 and 1, they hold the same values.
             for (int k : {0, 1, 2, 3})
-                f[k]->state = {v[0][k], v[1][k], v[2][k], v[3][k]};
+            {
+                float v[4];
+                Simd::store(v, rows[k]);
+                std::memcpy(&f[k]->state, v, sizeof(v));
+            }
         }
 
         Simd::F4 step(Simd::F4 x) noexcept

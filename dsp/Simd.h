@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__) && !defined(BRASSWICK_SIMD_PLAIN)
 #include <emmintrin.h>
@@ -152,6 +153,12 @@ inline M4 mask(bool a, bool b, bool c, bool d) noexcept
 inline void storeHighPair(float* p, F4 a) noexcept
 {
     _mm_storeh_pi(reinterpret_cast<__m64*>(p), a.v);
+}
+// Four registers as the rows of a matrix, transposed: afterwards a holds the first lanes
+// of all four, b the second, and so on.
+inline void transpose(F4& a, F4& b, F4& c, F4& d) noexcept
+{
+    _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v);
 }
 // Lanes 0 and 2 of a, then of b; lanes 1 and 3 of a, then of b (interleaved pairs apart).
 inline F4 evenLanes(F4 a, F4 b) noexcept
@@ -519,6 +526,13 @@ inline void storeHighPair(float* p, F4 a) noexcept
 {
     p[0] = a.v[2];
     p[1] = a.v[3];
+}
+inline void transpose(F4& a, F4& b, F4& c, F4& d) noexcept
+{
+    F4* const rows[4] = {&a, &b, &c, &d};
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            std::swap(rows[i]->v[j], rows[j]->v[i]);
 }
 inline F4 evenLanes(F4 a, F4 b) noexcept
 {
