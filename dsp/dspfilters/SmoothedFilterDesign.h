@@ -120,6 +120,14 @@ public:
         const bool powerOfTwoLength = (transitionLength & (transitionLength - 1)) == 0;
         using Lanes = typename DesignClass::Lanes;
         constexpr int pairs = static_cast<int>(sizeof(Lanes::v) / sizeof(D2));
+        // The glide's ends as lanes once, rather than read again after every store to run.
+        D2 from[read], to[read], span[read];
+        for (int k = 0; k < read; ++k)
+        {
+            from[k] = splat(start[k]);
+            to[k] = splat(target[k]);
+            span[k] = splat(target[k] - start[k]);
+        }
         for (int j = 0; j < gliding; j += 2 * pairs)
         {
             Lanes p[read];
@@ -136,8 +144,7 @@ public:
                 const D2 t = powerOfTwoLength ? done * splat(1.0 / length) : done / splat(length);
                 const M2 last = pair(static_cast<double>(left0), static_cast<double>(left1)) < splat(0.5);
                 for (int k = 0; k < read; ++k)
-                    p[k].v[h] =
-                        select(last, splat(target[k]), splat(start[k]) + splat(target[k] - start[k]) * t);
+                    p[k].v[h] = select(last, to[k], from[k] + span[k] * t);
             }
             Lanes c[5];
             if (!DesignClass::designSections(p, c))
