@@ -239,7 +239,7 @@ void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexc
     float gains[2 * stretch + 6];
     float lowPassed[2 * stretch];
 
-    // The low-pass of frames [from, count) of a stretch on their own, and their mix.
+    // The low-pass of frames [from, frameCount) of a stretch on their own, and their mix.
     const auto lowPassAlone = [&](const float* f, int start, int from, int frameCount)
     {
         Lanes lowPass = Lanes::of(lowPassOnly);
