@@ -226,21 +226,6 @@ void EnhancerDynamics::storeDetectors(const Detectors& d) noexcept
     holdRight = Simd::lane1(d.hold);
 }
 
-void EnhancerDynamics::applyGains(float* frames, float* envelopes, int count) noexcept
-{
-    float gains[2 * maxFrames + 6];
-    // An odd count leaves half a register: pad with a harmless level.
-    Simd::storePair(envelopes + 2 * count, Simd::splat(1.0f));
-    const LaneConstants c = laneConstants();
-    if (hasKnee())
-        for (int j = 0; j < 2 * count; j += 4)
-            Simd::store(gains + 2 + j, gainForLanes<true>(c, Simd::load(envelopes + j)));
-    else
-        for (int j = 0; j < 2 * count; j += 4)
-            Simd::store(gains + 2 + j, gainForLanes<false>(c, Simd::load(envelopes + j)));
-    applyComputedGains(frames, gains, count);
-}
-
 void EnhancerDynamics::processFrames(float* frames, int count) noexcept
 {
     float envelopes[2 * maxFrames + 4];

@@ -110,62 +110,32 @@ public:
         d.envelope = (splat(1.0f) - coefficient) * d.envelope + coefficient * x;
         return d.envelope;
     }
-    void applyGains(float* frames, float* envelopes, int count) noexcept;
-
-    // applyGains in two steps, for loops that work out the gains between other work:
-    // gainForLanes (withKnee = hasKnee()) for each four envelope values into gains[2 ..], then
-    // applyComputedGains, which fills gains[0] and [1] with the previous frame's gains.
-    // Without a knee (its top at the threshold) the knee's curve is never picked, so the lanes
-    // need not work it out.
-    bool hasKnee() const noexcept { return kneeTopDb > thresholdF; }
-    template <bool withKnee> Simd::F4 gainForLanes(const LaneConstants& c, Simd::F4 envelope) const noexcept
-    {
-        using namespace Simd;
-        const F4 level = FastMath::log(envelope) * splat(20.0f) / splat(2.302585f);
-
-        const F4 aboveKnee = (level - c.kneeTop) * c.invRatio + c.aboveKneeOffset - level;
-        F4 reduction = aboveKnee;
-        if (withKnee)
-        {
-            const F4 d = level - c.threshold;
-            const F4 k = c.kneeSlope * d * c.invKneeWidth + splat(1.0f);
-            const F4 inKnee = d / k + c.threshold - level;
-            reduction = select(level < c.kneeTop, inKnee, aboveKnee);
-        }
-        // The one-value form's dB-to-gain: e^(dB ln 10 / 20).
-        const F4 compressed = FastMath::exp(reduction * splat(2.302585f) / splat(20.0f)) * c.makeup;
-        const F4 g = select(level < c.threshold, c.makeup, compressed);
-        // The one-value form's g < 1e-5 ? 1e-5 : g, NaN passing, which is what max gives.
-        return maxOf(splat(1.0e-5f), g);
-    }
-    void applyComputedGains(float* frames, float* gains, int count) noexcept
-    {
-        applyComputedGains(frames, gains, count, [](auto x) noexcept { return x; });
-    }
-    // The same with a memoryless step `then` (for one value and for lanes) on each value
-    // before it is stored, so that a loop after this one need not read the frames again.
+    // The gains for count frames' envelopes (count at most maxFrames), smoothed and applied,
+    // with a memoryless step `then` (for one value and for lanes) on each value before it is
+    // stored, so that a loop after this one need not read the frames again.
     template <typename Then>
-    void applyComputedGains(float* frames, float* gains, int count, const Then& then) noexcept
+    void applyGains(float* frames, float* envelopes, int count, const LaneConstants& c,
+                    const Then& then) noexcept
     {
-        using namespace Simd;
-        gains[0] = gainLeftPrev;
-        gains[1] = gainRightPrev;
-        const F4 now = splat(0.4f);
-        const F4 before = splat(0.6f);
-        int j = 0;
-        for (; j + 4 <= 2 * count; j += 4)
-        {
-            const F4 applied = load(gains + 2 + j) * now + load(gains + j) * before;
-            store(frames + j, then(clampTo999(load(frames + j) * applied)));
-        }
-        for (; j < 2 * count; ++j)
-            frames[j] = then(clampTo999(frames[j] * (gains[2 + j] * 0.4f + gains[j] * 0.6f)));
-
-        gainLeft = gains[2 * count];
-        gainRight = gains[2 * count + 1];
-        gainLeftPrev = gainLeft;
-        gainRightPrev = gainRight;
+        float gains[2 * maxFrames + 6];
+        // An odd count leaves half a register: pad with a harmless level.
+        Simd::storePair(envelopes + 2 * count, Simd::splat(1.0f));
+        if (hasKnee())
+            for (int j = 0; j < 2 * count; j += 4)
+                Simd::store(gains + 2 + j, gainForLanes<true>(c, Simd::load(envelopes + j)));
+        else
+            for (int j = 0; j < 2 * count; j += 4)
+                Simd::store(gains + 2 + j, gainForLanes<false>(c, Simd::load(envelopes + j)));
+        applyComputedGains(frames, gains, count, then);
     }
+    void applyGains(float* frames, float* envelopes, int count) noexcept
+    {
+        applyGains(frames, envelopes, count, laneConstants(), [](auto x) noexcept { return x; });
+    }
+
+    // Without a knee (its top at the threshold) the knee's curve is never picked, and the
+    // gains skip working it out.
+    bool hasKnee() const noexcept { return kneeTopDb > thresholdF; }
 
     // The adaptive attack and release coefficients for an envelope value.
     void coefficientsFor(float envelope, float& attack, float& release) const noexcept;
@@ -215,6 +185,50 @@ public:
     float getGainRightPrev() const noexcept { return gainRightPrev; }
 
 private:
+    template <bool withKnee> Simd::F4 gainForLanes(const LaneConstants& c, Simd::F4 envelope) const noexcept
+    {
+        using namespace Simd;
+        const F4 level = FastMath::log(envelope) * splat(20.0f) / splat(2.302585f);
+
+        const F4 aboveKnee = (level - c.kneeTop) * c.invRatio + c.aboveKneeOffset - level;
+        F4 reduction = aboveKnee;
+        if (withKnee)
+        {
+            const F4 d = level - c.threshold;
+            const F4 k = c.kneeSlope * d * c.invKneeWidth + splat(1.0f);
+            const F4 inKnee = d / k + c.threshold - level;
+            reduction = select(level < c.kneeTop, inKnee, aboveKnee);
+        }
+        // The one-value form's dB-to-gain: e^(dB ln 10 / 20).
+        const F4 compressed = FastMath::exp(reduction * splat(2.302585f) / splat(20.0f)) * c.makeup;
+        const F4 g = select(level < c.threshold, c.makeup, compressed);
+        // The one-value form's g < 1e-5 ? 1e-5 : g, NaN passing, which is what max gives.
+        return maxOf(splat(1.0e-5f), g);
+    }
+    // Fills gains[0] and [1] with the previous frame's gains; the rest are this stretch's.
+    template <typename Then>
+    void applyComputedGains(float* frames, float* gains, int count, const Then& then) noexcept
+    {
+        using namespace Simd;
+        gains[0] = gainLeftPrev;
+        gains[1] = gainRightPrev;
+        const F4 now = splat(0.4f);
+        const F4 before = splat(0.6f);
+        int j = 0;
+        for (; j + 4 <= 2 * count; j += 4)
+        {
+            const F4 applied = load(gains + 2 + j) * now + load(gains + j) * before;
+            store(frames + j, then(clampTo999(load(frames + j) * applied)));
+        }
+        for (; j < 2 * count; ++j)
+            frames[j] = then(clampTo999(frames[j] * (gains[2 + j] * 0.4f + gains[j] * 0.6f)));
+
+        gainLeft = gains[2 * count];
+        gainRight = gains[2 * count + 1];
+        gainLeftPrev = gainLeft;
+        gainRightPrev = gainRight;
+    }
+
     static float clampTo999(float x) noexcept
     {
         x = x > 0.999f ? 0.999f : x;

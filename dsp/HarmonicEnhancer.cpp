@@ -234,9 +234,9 @@ void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexc
     // which has little work of its own, shares theirs; between these loops each stretch gets
     // its gains worked out, applied and shaped.
     constexpr int stretch = 32;
+    static_assert(stretch <= EnhancerDynamics::maxFrames, "the dynamics take a stretch at a time");
     float frames[2][2 * stretch + 4];
     float envelopes[2 * stretch + 4];
-    float gains[2 * stretch + 6];
     float lowPassed[2 * stretch];
 
     // The low-pass of frames [from, frameCount) of a stretch on their own, and their mix.
@@ -291,11 +291,7 @@ void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexc
         if (lowPassFrames < previousCount)
             lowPassAlone(previous, previousStart, lowPassFrames, previousCount);
 
-        // An odd count leaves half a register: pad with a harmless level.
-        storePair(envelopes + 2 * n, splat(1.0f));
-        for (int j = 0; j < 2 * n; j += 4)
-            store(gains + 2 + j, dynamics.gainForLanes<false>(constants, load(envelopes + j)));
-        dynamics.applyComputedGains(f, gains, n, [this](auto x) noexcept { return shape(x); });
+        dynamics.applyGains(f, envelopes, n, constants, [this](auto x) noexcept { return shape(x); });
 
         previous = f;
         previousStart = start;
