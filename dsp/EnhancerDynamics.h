@@ -120,12 +120,20 @@ public:
         float gains[2 * maxFrames + 6];
         // An odd count leaves half a register: pad with a harmless level.
         Simd::storePair(envelopes + 2 * count, Simd::splat(1.0f));
+        // The levels, the exponents and the gains each in a loop of their own: in one loop each
+        // value's chain (log, the dB arithmetic, exp) is too long for the processor to keep
+        // enough of them in flight.
+        float exponents[2 * maxFrames + 4];
+        for (int j = 0; j < 2 * count; j += 4)
+            Simd::store(gains + 2 + j, levelFor(Simd::load(envelopes + j)));
         if (hasKnee())
             for (int j = 0; j < 2 * count; j += 4)
-                Simd::store(gains + 2 + j, gainForLanes<true>(c, Simd::load(envelopes + j)));
+                Simd::store(exponents + j, exponentAt<true>(c, Simd::load(gains + 2 + j)));
         else
             for (int j = 0; j < 2 * count; j += 4)
-                Simd::store(gains + 2 + j, gainForLanes<false>(c, Simd::load(envelopes + j)));
+                Simd::store(exponents + j, exponentAt<false>(c, Simd::load(gains + 2 + j)));
+        for (int j = 0; j < 2 * count; j += 4)
+            Simd::store(gains + 2 + j, gainFrom(c, Simd::load(gains + 2 + j), Simd::load(exponents + j)));
         applyComputedGains(frames, gains, count, then);
     }
     void applyGains(float* frames, float* envelopes, int count) noexcept
@@ -185,11 +193,16 @@ public:
     float getGainRightPrev() const noexcept { return gainRightPrev; }
 
 private:
-    template <bool withKnee> Simd::F4 gainForLanes(const LaneConstants& c, Simd::F4 envelope) const noexcept
+    // The raw gain in three steps: the envelope's level in dB, the exponent of the gain at that
+    // level, and the gain.
+    static Simd::F4 levelFor(Simd::F4 envelope) noexcept
+    {
+        using Simd::splat;
+        return FastMath::log(envelope) * splat(20.0f) / splat(2.302585f);
+    }
+    template <bool withKnee> Simd::F4 exponentAt(const LaneConstants& c, Simd::F4 level) const noexcept
     {
         using namespace Simd;
-        const F4 level = FastMath::log(envelope) * splat(20.0f) / splat(2.302585f);
-
         const F4 aboveKnee = (level - c.kneeTop) * c.invRatio + c.aboveKneeOffset - level;
         F4 reduction = aboveKnee;
         if (withKnee)
@@ -200,10 +213,20 @@ private:
             reduction = select(level < c.kneeTop, inKnee, aboveKnee);
         }
         // The one-value form's dB-to-gain: e^(dB ln 10 / 20).
-        const F4 compressed = FastMath::exp(reduction * splat(2.302585f) / splat(20.0f)) * c.makeup;
+        return reduction * splat(2.302585f) / splat(20.0f);
+    }
+    static Simd::F4 gainFrom(const LaneConstants& c, Simd::F4 level, Simd::F4 exponent) noexcept
+    {
+        using namespace Simd;
+        const F4 compressed = FastMath::exp(exponent) * c.makeup;
         const F4 g = select(level < c.threshold, c.makeup, compressed);
         // The one-value form's g < 1e-5 ? 1e-5 : g, NaN passing, which is what max gives.
         return maxOf(splat(1.0e-5f), g);
+    }
+    template <bool withKnee> Simd::F4 gainForLanes(const LaneConstants& c, Simd::F4 envelope) const noexcept
+    {
+        const Simd::F4 level = levelFor(envelope);
+        return gainFrom(c, level, exponentAt<withKnee>(c, level));
     }
     // Fills gains[0] and [1] with the previous frame's gains; the rest are this stretch's.
     template <typename Then>
