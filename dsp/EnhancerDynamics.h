@@ -111,8 +111,7 @@ public:
         return d.envelope;
     }
     // The gains for count frames' envelopes (count at most maxFrames), smoothed and applied,
-    // with a memoryless step `then` (for one value and for lanes) on each value before it is
-    // stored, so that a loop after this one need not read the frames again.
+    // then a memoryless step `then` (for one value and for lanes) on each value.
     template <typename Then>
     void applyGains(float* frames, float* envelopes, int count, const LaneConstants& c,
                     const Then& then) noexcept
@@ -134,7 +133,13 @@ public:
                 Simd::store(exponents + j, exponentAt<false>(c, Simd::load(gains + 2 + j)));
         for (int j = 0; j < 2 * count; j += 4)
             Simd::store(gains + 2 + j, gainFrom(c, Simd::load(gains + 2 + j), Simd::load(exponents + j)));
-        applyComputedGains(frames, gains, count, then);
+        applyComputedGains(frames, gains, count);
+        // The step in a loop of its own too, for the same reason.
+        int j = 0;
+        for (; j + 4 <= 2 * count; j += 4)
+            Simd::store(frames + j, then(Simd::load(frames + j)));
+        for (; j < 2 * count; ++j)
+            frames[j] = then(frames[j]);
     }
     void applyGains(float* frames, float* envelopes, int count) noexcept
     {
@@ -229,8 +234,7 @@ private:
         return gainFrom(c, level, exponentAt<withKnee>(c, level));
     }
     // Fills gains[0] and [1] with the previous frame's gains; the rest are this stretch's.
-    template <typename Then>
-    void applyComputedGains(float* frames, float* gains, int count, const Then& then) noexcept
+    void applyComputedGains(float* frames, float* gains, int count) noexcept
     {
         using namespace Simd;
         gains[0] = gainLeftPrev;
@@ -241,10 +245,10 @@ private:
         for (; j + 4 <= 2 * count; j += 4)
         {
             const F4 applied = load(gains + 2 + j) * now + load(gains + j) * before;
-            store(frames + j, then(clampTo999(load(frames + j) * applied)));
+            store(frames + j, clampTo999(load(frames + j) * applied));
         }
         for (; j < 2 * count; ++j)
-            frames[j] = then(clampTo999(frames[j] * (gains[2 + j] * 0.4f + gains[j] * 0.6f)));
+            frames[j] = clampTo999(frames[j] * (gains[2 + j] * 0.4f + gains[j] * 0.6f));
 
         gainLeft = gains[2 * count];
         gainRight = gains[2 * count + 1];
