@@ -140,8 +140,8 @@ public:
 
     // Runs each chain's two sections in series over its channel, like processBlock on each in
     // turn. When none crossfades, all four run in one register's lanes, the second sections
-    // one sample behind the first, so that one set of operations steps all four recursions;
-    // per lane the steps are step()'s.
+    // behind the first, so that one set of operations steps all four recursions; per lane the
+    // steps are step()'s.
     template <int N>
     static void processInSeries(AnalogFilter* const (&leftChain)[N], float* left,
                                 AnalogFilter* const (&rightChain)[N], float* right) noexcept
@@ -182,26 +182,39 @@ public:
         // Lanes: left and right of the first section, then of the second.
         AnalogFilter* const lanes[4] = {leftChain[0], rightChain[0], leftChain[1], rightChain[1]};
         Lanes f = Lanes::of(lanes);
+        const auto first = [&](int i) noexcept
         {
-            // Sample 0 enters the first section; the second has nothing to take yet.
-            F4 v = set(left[0], right[0], left[0], right[0]);
+            F4 v = set(left[i], right[i], left[i], right[i]);
             before(v);
-            F4 y = f.stepOnly(v, mask(true, true, false, false));
-            for (int i = 1; i < count; ++i)
-            {
-                v = set(left[i], right[i], left[i], right[i]);
-                before(v);
-                y = f.step(lowHalves(v, y));
-                const F4 done = highHalves(y, y);
-                left[i - 1] = lane0(done);
-                right[i - 1] = lane1(done);
-            }
-            // The second section takes the first's last output.
-            y = f.stepOnly(lowHalves(y, y), mask(false, false, true, true));
+            return v;
+        };
+        // The second sections' output for sample i, from lanes 2 and 3.
+        const auto emit = [&](int i, F4 y) noexcept
+        {
             const F4 done = highHalves(y, y);
-            left[count - 1] = lane0(done);
-            right[count - 1] = lane1(done);
+            left[i] = lane0(done);
+            right[i] = lane1(done);
+        };
+        const M4 firstOnly = mask(true, true, false, false);
+        const M4 secondOnly = mask(false, false, true, true);
+        // The second sections run two samples behind the first: one behind, each step's input
+        // would wait on the step before it through the whole sum, a longer chain than the
+        // recursions' own.
+        F4 older = f.stepOnly(first(0), firstOnly);
+        if (count > 1)
+        {
+            F4 newer = f.stepOnly(first(1), firstOnly);
+            for (int i = 2; i < count; ++i)
+            {
+                const F4 y = f.step(lowHalves(first(i), older));
+                emit(i - 2, y);
+                older = newer;
+                newer = y;
+            }
+            emit(count - 2, f.stepOnly(lowHalves(older, older), secondOnly));
+            older = newer;
         }
+        emit(count - 1, f.stepOnly(lowHalves(older, older), secondOnly));
         f.storeTo(lanes);
     }
 
