@@ -289,45 +289,52 @@ TEST(FastPaths, ChainGivesThePerSampleCodesBits)
 }
 
 // A pair of sections in series per channel, one of them crossfading after a cut-off jump:
-// the shared loop hands that block back to each section's own processing.
+// the shared loop hands that block back to each section's own processing. The shortest
+// blocks are where the second sections' lag behind the first has to drain.
 TEST(FastPaths, FilterChainsMatchSectionBySection)
 {
-    const auto makeChain = []
+    for (const int length : {1, 2, 3, 64})
     {
-        std::vector<OrkelundDSP::AnalogFilter> f(4);
-        for (auto& s : f)
+        SCOPED_TRACE(length);
+        const auto makeChain = [length]
         {
-            s.setSampleRate(48000.0);
-            s.setBlockSize(64);
-            s.setNumSamples(64.0);
+            std::vector<OrkelundDSP::AnalogFilter> f(4);
+            for (auto& s : f)
+            {
+                s.setSampleRate(48000.0);
+                s.setBlockSize(length);
+                s.setNumSamples(static_cast<double>(length));
+            }
+            f[0].prepare(OrkelundDSP::AnalogFilter::lowPass, 5000.0f, 1.0f);
+            f[1].prepare(OrkelundDSP::AnalogFilter::highPass, 40.0f, 0.7f);
+            f[2].prepare(OrkelundDSP::AnalogFilter::lowPass, 9000.0f, 1.0f);
+            f[3].prepare(OrkelundDSP::AnalogFilter::highPass, 60.0f, 0.7f);
+            return f;
+        };
+        auto together = makeChain();
+        auto apart = makeChain();
+        constexpr int blocks = 6;
+        const auto total = static_cast<std::size_t>(length * blocks);
+        auto left = TestSignals::noise(5, static_cast<int>(total), 0.9f);
+        auto right = TestSignals::noise(6, static_cast<int>(total), 0.9f);
+        auto leftApart = left;
+        auto rightApart = right;
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (b == 2)
+                for (auto* chain : {&together, &apart})
+                    (*chain)[3].setFrequency(600.0f); // a jump by 10: a crossfade block
+            const auto offset = static_cast<std::size_t>(b * length);
+            OrkelundDSP::AnalogFilter::processInSeries({&together[0], &together[1]}, left.data() + offset,
+                                                       {&together[2], &together[3]}, right.data() + offset);
+            apart[0].processBlock(leftApart.data() + offset);
+            apart[1].processBlock(leftApart.data() + offset);
+            apart[2].processBlock(rightApart.data() + offset);
+            apart[3].processBlock(rightApart.data() + offset);
         }
-        f[0].prepare(OrkelundDSP::AnalogFilter::lowPass, 5000.0f, 1.0f);
-        f[1].prepare(OrkelundDSP::AnalogFilter::highPass, 40.0f, 0.7f);
-        f[2].prepare(OrkelundDSP::AnalogFilter::lowPass, 9000.0f, 1.0f);
-        f[3].prepare(OrkelundDSP::AnalogFilter::highPass, 60.0f, 0.7f);
-        return f;
-    };
-    auto together = makeChain();
-    auto apart = makeChain();
-    auto left = TestSignals::noise(5, 64 * 6, 0.9f);
-    auto right = TestSignals::noise(6, 64 * 6, 0.9f);
-    auto leftApart = left;
-    auto rightApart = right;
-    for (int b = 0; b < 6; ++b)
-    {
-        if (b == 2)
-            for (auto* chain : {&together, &apart})
-                (*chain)[3].setFrequency(600.0f); // a jump by 10: a crossfade block
-        const auto offset = static_cast<std::size_t>(b * 64);
-        OrkelundDSP::AnalogFilter::processInSeries({&together[0], &together[1]}, left.data() + offset,
-                                                   {&together[2], &together[3]}, right.data() + offset);
-        apart[0].processBlock(leftApart.data() + offset);
-        apart[1].processBlock(leftApart.data() + offset);
-        apart[2].processBlock(rightApart.data() + offset);
-        apart[3].processBlock(rightApart.data() + offset);
+        EXPECT_EQ(std::memcmp(left.data(), leftApart.data(), total * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(right.data(), rightApart.data(), total * sizeof(float)), 0);
     }
-    EXPECT_EQ(std::memcmp(left.data(), leftApart.data(), left.size() * sizeof(float)), 0);
-    EXPECT_EQ(std::memcmp(right.data(), rightApart.data(), right.size() * sizeof(float)), 0);
 }
 
 namespace
