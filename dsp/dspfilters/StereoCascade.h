@@ -134,11 +134,11 @@ private:
             return roundToFloat(y);
         };
 
-        // The sections run skewed: in turn t section k takes sample t - k, handed on from
-        // section k - 1 in the turn before, so that one turn's steps do not wait on each
-        // other and the whole cascade's latency need not fit in the processor's window.
+        // The sections run skewed: in turn t section k takes sample t - k, section k - 1's
+        // newest output, so that one turn's steps do not wait on each other and the whole
+        // cascade's latency need not fit in the processor's window. That output is rounded
+        // from its memory when it is taken rather than kept, which leaves registers free.
         const int n = to - from;
-        D2 pending[N]{}; // pending[k]: the sample waiting for section k
         const auto emit = [&](int i, D2 v)
         { out(i, static_cast<float>(lane0(v)), static_cast<float>(lane1(v))); };
         const auto input = [&](int i)
@@ -151,7 +151,7 @@ private:
             D2 v[N], y[N];
             for (int k = 0; k < N; ++k)
             {
-                v[k] = k == 0 ? input(from + t) : pending[k];
+                v[k] = k == 0 ? input(from + t) : roundToFloat(swapped ? y2[k - 1] : y1[k - 1]);
                 y[k] = swapped ? raw(k, v[k], x2[k], x1[k], y2[k], y1[k])
                                : raw(k, v[k], x1[k], x2[k], y1[k], y2[k]);
             }
@@ -165,11 +165,8 @@ private:
             {
                 (swapped ? x1[k] : x2[k]) = v[k];
                 (swapped ? y1[k] : y2[k]) = y[k];
-                const D2 r = roundToFloat(y[k]);
                 if (k == N - 1)
-                    emit(from + t - k, r);
-                else
-                    pending[k + 1] = r;
+                    emit(from + t - k, roundToFloat(y[k]));
             }
         };
         // A turn at the edges, where some sections have no sample; the roles stay as found.
@@ -181,14 +178,12 @@ private:
                 const int sample = t - k;
                 if (sample < 0 || sample >= n)
                     continue;
-                const D2 v = k == 0 ? input(from + sample) : pending[k];
+                const D2 v = k == 0 ? input(from + sample) : roundToFloat(y1[k - 1]);
                 const D2 r = section(k, v, x1[k], x2[k], y1[k], y2[k]);
                 std::swap(x1[k], x2[k]);
                 std::swap(y1[k], y2[k]);
                 if (k == N - 1)
                     emit(from + sample, r);
-                else
-                    pending[k + 1] = r;
             }
         };
 
