@@ -82,8 +82,10 @@ public:
                 y1[k] = y;
                 v = roundToFloat(y);
             }
-            left[i] = static_cast<float>(lane0(v));
-            right[i] = static_cast<float>(lane1(v));
+            // The last section's output rounded to float once, from its double lanes.
+            const F4 rounded = narrow(y1[N - 1], y1[N - 1]);
+            left[i] = lane0(rounded);
+            right[i] = lane1(rounded);
         }
         storeMemories(x1, x2, y1, y2);
         return true;
@@ -139,8 +141,12 @@ private:
         // cascade's latency need not fit in the processor's window. That output is rounded
         // from its memory when it is taken rather than kept, which leaves registers free.
         const int n = to - from;
+        // The last section's output rounded to float once, from its double lanes.
         const auto emit = [&](int i, D2 v)
-        { out(i, static_cast<float>(lane0(v)), static_cast<float>(lane1(v))); };
+        {
+            const F4 rounded = narrow(v, v);
+            out(i, lane0(rounded), lane1(rounded));
+        };
         const auto input = [&](int i)
         { return pair(static_cast<double>(left[i]), static_cast<double>(right[i])); };
         // One turn with every section in range, the memories' roles as given. The sections'
@@ -166,7 +172,7 @@ private:
                 (swapped ? x1[k] : x2[k]) = v[k];
                 (swapped ? y1[k] : y2[k]) = y[k];
                 if (k == N - 1)
-                    emit(from + t - k, roundToFloat(y[k]));
+                    emit(from + t - k, y[k]);
             }
         };
         // A turn at the edges, where some sections have no sample; the roles stay as found.
