@@ -133,7 +133,7 @@ private:
                 y = select(tiny, zero, y);
             in2 = v;
             out2 = y;
-            return roundToFloat(y);
+            return y;
         };
 
         // The sections run skewed: in turn t section k takes sample t - k, section k - 1's
@@ -185,11 +185,11 @@ private:
                 if (sample < 0 || sample >= n)
                     continue;
                 const D2 v = k == 0 ? input(from + sample) : roundToFloat(y1[k - 1]);
-                const D2 r = section(k, v, x1[k], x2[k], y1[k], y2[k]);
+                const D2 y = section(k, v, x1[k], x2[k], y1[k], y2[k]);
                 std::swap(x1[k], x2[k]);
                 std::swap(y1[k], y2[k]);
                 if (k == N - 1)
-                    emit(from + sample, r);
+                    emit(from + sample, y);
             }
         };
 
