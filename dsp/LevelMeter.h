@@ -33,10 +33,9 @@ public:
         {
             using namespace Simd;
             F4 x = abs(set(left, right, left, right));
-            // Above the ceiling (rare), or NaN, which must not poison the envelope.
-            const M4 within = x <= ceiling;
-            if (!all(within))
-                x = select(within, x, select(isNan(x), splat(0.0f), ceiling));
+            // Above the ceiling the ceiling, and 0 for NaN, which must not poison the envelope.
+            // Without a branch: a loud signal crosses the ceiling too often to predict.
+            x = zeroWhere(isNan(x), minOf(x, ceiling));
             const F4 c = select(x > level, attack, release);
             level = (level - x) * c + x;
             level = minOf(ceiling, level);

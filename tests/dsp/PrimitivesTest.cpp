@@ -267,6 +267,42 @@ TEST(LevelMeter, NanSampleDoesNotStopTheMeter)
     EXPECT_EQ(meter.getLevel(0), reference.getLevel(0));
 }
 
+TEST(LevelMeter, PairFollowsEachMeterThroughLoudAndInvalidSamples)
+{
+    // Samples at, above and far above the ceiling, infinities and NaNs among ordinary ones,
+    // in both channels and at different places.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> left = {0.5f, 2.0f, 2.5f, -7.0f, nan, 0.25f, inf, -inf, 1.9f, -2.0f, 0.0f, 3.0f};
+    const std::vector<float> right = {-3.0f, nan, 0.1f,  2.0f, 1.5f,  -inf,
+                                      0.0f,  nan, 2.01f, 0.3f, -0.5f, 0.7f};
+    const auto block = TestSignals::stereo(left, right);
+
+    const auto prepared = [](LevelMeter& m, float attackMs, float releaseMs)
+    {
+        m.setSampleRate(48000.0f);
+        m.setAttackTime(attackMs);
+        m.setReleaseTime(releaseMs);
+    };
+    LevelMeter pairA, pairB, aloneA, aloneB;
+    prepared(pairA, 0.05f, 0.2f);
+    prepared(aloneA, 0.05f, 0.2f);
+    prepared(pairB, 0.3f, 0.1f);
+    prepared(aloneB, 0.3f, 0.1f);
+    for (int round = 0; round < 3; ++round)
+    {
+        LevelMeter::processPair(pairA, pairB, block);
+        aloneA.process(block);
+        aloneB.process(block);
+        for (int channel : {0, 1})
+        {
+            EXPECT_EQ(pairA.getLevel(channel), aloneA.getLevel(channel));
+            EXPECT_EQ(pairB.getLevel(channel), aloneB.getLevel(channel));
+            EXPECT_TRUE(std::isfinite(pairA.getLevel(channel)));
+        }
+    }
+}
+
 TEST(LevelMeter, RisesAndFallsInTheirOwnTimesPerChannelAt48k)
 {
     // 30 ms rise and 120 ms fall at 48 kHz: 1440 and 5760 samples; each covers 99 % of a step.
