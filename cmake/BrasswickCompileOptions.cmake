@@ -17,6 +17,16 @@ endif()
 
 add_compile_options(${BRASSWICK_STRICT_FP_FLAGS})
 
+# The block loops get a second copy for x86-64 processors with AVX, picked when the library
+# loads (an ifunc); the baseline copy stays plain x86-64. The sanitizer builds keep the baseline
+# copy alone, so that their test runs cover it on any processor.
+if(BRASSWICK_CPU_DISPATCH AND NOT BRASSWICK_SANITIZE AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64"
+   AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(BRASSWICK_CLONES_FOR_AVX ON)
+else()
+    set(BRASSWICK_CLONES_FOR_AVX OFF)
+endif()
+
 # Everything is built position-independent; without this every public member function called
 # from its own source file (per sample, in the DSP) goes through the PLT and is never inlined.
 add_compile_options(-fno-semantic-interposition)

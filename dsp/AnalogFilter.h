@@ -151,9 +151,11 @@ public:
 
     // The same after a per-sample step `before(lanes)` (a recursion of the owner's) over the
     // sections' count of samples; lanes 0 and 1 hold the left and right sample, 2 and 3 copies.
+    // Inline, so that each copy of the owner's block loops (BlockLoops.h) has its own.
     template <int N, typename Before>
-    static void processInSeries(AnalogFilter* const (&leftChain)[N], float* left,
-                                AnalogFilter* const (&rightChain)[N], float* right, Before&& before) noexcept
+    [[gnu::always_inline]] static void processInSeries(AnalogFilter* const (&leftChain)[N], float* left,
+                                                       AnalogFilter* const (&rightChain)[N], float* right,
+                                                       Before&& before) noexcept
     {
         static_assert(N == 2, "one register holds two sections of two channels");
         using namespace Simd;

@@ -1,4 +1,5 @@
 #include "EnhancerDynamics.h"
+#include "BlockLoops.h"
 #include "FastMath.h"
 #include "FastPaths.h"
 #include "SampleCount.h"
@@ -224,6 +225,29 @@ void EnhancerDynamics::storeDetectors(const Detectors& d) noexcept
     envRight = Simd::lane1(d.envelope);
     holdLeft = Simd::lane0(d.hold);
     holdRight = Simd::lane1(d.hold);
+}
+
+BRASSWICK_BLOCK_LOOPS void EnhancerDynamics::computeAndApplyGains(float* frames, float* envelopes, int count,
+                                                                  const LaneConstants& c) noexcept
+{
+    float gains[2 * maxFrames + 6];
+    // An odd count leaves half a register: pad with a harmless level.
+    Simd::storePair(envelopes + 2 * count, Simd::splat(1.0f));
+    // The levels, the exponents and the gains each in a loop of their own: in one loop each
+    // value's chain (log, the dB arithmetic, exp) is too long for the processor to keep
+    // enough of them in flight.
+    float exponents[2 * maxFrames + 4];
+    for (int j = 0; j < 2 * count; j += 4)
+        Simd::store(gains + 2 + j, levelFor(Simd::load(envelopes + j)));
+    if (hasKnee())
+        for (int j = 0; j < 2 * count; j += 4)
+            Simd::store(exponents + j, exponentAt<true>(c, Simd::load(gains + 2 + j)));
+    else
+        for (int j = 0; j < 2 * count; j += 4)
+            Simd::store(exponents + j, exponentAt<false>(c, Simd::load(gains + 2 + j)));
+    for (int j = 0; j < 2 * count; j += 4)
+        Simd::store(gains + 2 + j, gainFrom(c, Simd::load(gains + 2 + j), Simd::load(exponents + j)));
+    applyComputedGains(frames, gains, count);
 }
 
 void EnhancerDynamics::processFrames(float* frames, int count) noexcept

@@ -1,4 +1,5 @@
 #include "HarmonicEnhancer.h"
+#include "BlockLoops.h"
 #include "FastPaths.h"
 #include "SampleCount.h"
 
@@ -193,7 +194,9 @@ namespace
 {
 // left[i] and right[i] += amount times frame i of the interleaved (left, right) frames, for
 // i in [from, to), four frames at a time.
-void mixInto(float* left, float* right, const float* frames, int from, int to, float amount) noexcept
+// Inline, so that each copy of the frame loops has its own.
+[[gnu::always_inline]] inline void mixInto(float* left, float* right, const float* frames, int from, int to,
+                                           float amount) noexcept
 {
     using namespace Simd;
     const F4 a = splat(amount);
@@ -213,7 +216,7 @@ void mixInto(float* left, float* right, const float* frames, int from, int to, f
 }
 } // namespace
 
-void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexcept
+BRASSWICK_BLOCK_LOOPS void HarmonicEnhancer::processFrames(float* left, float* right, int count) noexcept
 {
     using namespace Simd;
     using Lanes = OrkelundDSP::AnalogFilter::Lanes;

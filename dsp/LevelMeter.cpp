@@ -1,4 +1,5 @@
 #include "LevelMeter.h"
+#include "BlockLoops.h"
 
 #include "FastPaths.h"
 #include "Simd.h"
@@ -59,7 +60,8 @@ void LevelMeter::process(const juce::AudioSampleBuffer& buffer) noexcept
                      std::memory_order_relaxed);
 }
 
-void LevelMeter::processPair(LevelMeter& a, LevelMeter& b, const juce::AudioSampleBuffer& buffer) noexcept
+BRASSWICK_BLOCK_LOOPS void LevelMeter::processPair(LevelMeter& a, LevelMeter& b,
+                                                   const juce::AudioSampleBuffer& buffer) noexcept
 {
     if (!FastPaths::enabled)
     {

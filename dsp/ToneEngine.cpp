@@ -1,4 +1,5 @@
 #include "ToneEngine.h"
+#include "BlockLoops.h"
 #include "FastPaths.h"
 
 #include <algorithm>
@@ -109,7 +110,7 @@ void ToneEngine::setHarmonics(const float& value)
     wetMix = harmonicsToWetMix.mapClamped(value);
 }
 
-void ToneEngine::process(juce::AudioSampleBuffer& io)
+BRASSWICK_BLOCK_LOOPS void ToneEngine::process(juce::AudioSampleBuffer& io)
 {
     if (io.getNumChannels() < 2)
         return;
@@ -144,7 +145,9 @@ void ToneEngine::process(juce::AudioSampleBuffer& io)
     }
 }
 
-bool ToneEngine::processFollowing(juce::AudioSampleBuffer& io, LevelMeter::Pair& meters) noexcept
+// Flattened, so that each copy of the loop has its own cascade.
+BRASSWICK_BLOCK_LOOPS [[gnu::flatten]] bool ToneEngine::processFollowing(juce::AudioSampleBuffer& io,
+                                                                         LevelMeter::Pair& meters) noexcept
 {
     // Outside glides: the cascade, the blend and the meters in one loop, so that the meters'
     // recursion overlaps the filters'.
@@ -177,7 +180,9 @@ bool ToneEngine::processFollowing(juce::AudioSampleBuffer& io, LevelMeter::Pair&
     return done;
 }
 
-bool ToneEngine::processShelvesTogether(int n, float* const* channels) noexcept
+// Flattened, so that each copy of the loop has its own cascade.
+BRASSWICK_BLOCK_LOOPS [[gnu::flatten]] bool
+ToneEngine::processShelvesTogether(int n, float* const* channels) noexcept
 {
     // The three shelves run as one cascade; while one glides, stretch by stretch with each
     // sample's sections designed beforehand.

@@ -1,4 +1,5 @@
 #include "ValveCircuit.h"
+#include "BlockLoops.h"
 #include "FastMath.h"
 #include "FastPaths.h"
 #include "SampleCount.h"
@@ -212,7 +213,8 @@ void ValveCircuit::runTubeAndDcBlocker(float* samples, int count, float& dcOutMe
     dcInMemory = dcIn;
 }
 
-void ValveCircuit::runTubeDcBlockersAndFilters(float* left, float* right, int count) noexcept
+BRASSWICK_BLOCK_LOOPS void ValveCircuit::runTubeDcBlockersAndFilters(float* left, float* right,
+                                                                     int count) noexcept
 {
     // The limit at 2 (x > 2 ? 2 : x, which min gives) and the curve, four samples at a time.
     const CurveSettings curve = curveSettings();
@@ -248,7 +250,7 @@ void ValveCircuit::runTubeDcBlockersAndFilters(float* left, float* right, int co
     dcInRight = lane1(in);
 }
 
-void ValveCircuit::process(juce::AudioSampleBuffer& buffer)
+BRASSWICK_BLOCK_LOOPS void ValveCircuit::process(juce::AudioSampleBuffer& buffer)
 {
     const int n = buffer.getNumSamples();
     if (n != blockSize)

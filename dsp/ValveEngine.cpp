@@ -1,4 +1,5 @@
 #include "ValveEngine.h"
+#include "BlockLoops.h"
 #include "FastPaths.h"
 
 #include <cmath>
@@ -144,7 +145,7 @@ float ValveEngine::mixCurve(float x) const noexcept
     return segment < 0 ? 0.0f : mixCurveSegments[segment].mapClamped(x);
 }
 
-void ValveEngine::process(juce::AudioSampleBuffer& hostBuffer)
+BRASSWICK_BLOCK_LOOPS void ValveEngine::process(juce::AudioSampleBuffer& hostBuffer)
 {
     const int n = hostBuffer.getNumSamples();
 

@@ -1,4 +1,5 @@
 #include "BrasswickAudioProcessor.h"
+#include <BlockLoops.h>
 
 #include <FastPaths.h>
 
@@ -207,7 +208,7 @@ void BrasswickAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buf
         buffer.copyFrom(1, 0, buffer, 0, 0, buffer.getNumSamples());
 }
 
-void BrasswickAudioProcessor::processStereoBlock(juce::AudioBuffer<float>& buffer)
+BRASSWICK_BLOCK_LOOPS void BrasswickAudioProcessor::processStereoBlock(juce::AudioBuffer<float>& buffer)
 {
     const int n = buffer.getNumSamples();
 

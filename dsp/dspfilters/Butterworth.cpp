@@ -2,6 +2,7 @@
 // Butterworth band-shelf design.
 
 #include "Butterworth.h"
+#include "BlockLoops.h"
 #include "FastMathDouble.h"
 
 #include <algorithm>
@@ -115,7 +116,8 @@ BandEdges bandShelfEdges(double sampleRate, double centreHz, double bandwidthHz)
     return {std::clamp(centreHz - half, lowest, highest), std::clamp(centreHz + half, lowest, highest)};
 }
 
-int designBandShelf(const Params& params, int maxOrder, Biquad* stages, BandShelfCache& cache) noexcept
+BRASSWICK_BLOCK_LOOPS int designBandShelf(const Params& params, int maxOrder, Biquad* stages,
+                                          BandShelfCache& cache) noexcept
 {
     const double sampleRate = params[paramSampleRate];
     const double order = params[paramOrder];
@@ -166,7 +168,9 @@ int designBandShelf(const Params& params, int maxOrder, Biquad* stages, BandShel
     return higherOrder(cache, stages);
 }
 
-bool designBandShelfLanes(const DesignLanes* params, int maxOrder, DesignLanes* section) noexcept
+// Flattened, so that its copy for AVX works out its own tangents and exponentials.
+BRASSWICK_BLOCK_LOOPS [[gnu::flatten]] bool designBandShelfLanes(const DesignLanes* params, int maxOrder,
+                                                                 DesignLanes* section) noexcept
 {
     using namespace Simd;
     using V = DesignLanes;
