@@ -1,6 +1,6 @@
 #include "LevelMeter.h"
-#include "BlockLoops.h"
 
+#include "BlockLoops.h"
 #include "FastPaths.h"
 #include "Simd.h"
 

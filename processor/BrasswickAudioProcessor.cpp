@@ -1,6 +1,6 @@
 #include "BrasswickAudioProcessor.h"
-#include <BlockLoops.h>
 
+#include <BlockLoops.h>
 #include <FastPaths.h>
 
 #include <cmath>
