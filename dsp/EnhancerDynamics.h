@@ -117,7 +117,7 @@ public:
                     const Then& then) noexcept
     {
         computeAndApplyGains(frames, envelopes, count, c);
-        // The step in a loop of its own, for the same reason as the gains' loops below.
+        // The step in a loop of its own, for the same reason as computeAndApplyGains's loops.
         int j = 0;
         for (; j + 4 <= 2 * count; j += 4)
             Simd::store(frames + j, then(Simd::load(frames + j)));

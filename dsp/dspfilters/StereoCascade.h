@@ -66,7 +66,7 @@ public:
         for (int i = from; i < to; ++i)
         {
             const int j = i - from;
-            D2 v = pair(static_cast<double>(left[i]), static_cast<double>(right[i]));
+            D2 v = inputAt(left, right, i);
             for (int k = 0; k < N; ++k)
             {
                 const SectionRun& c = *runs[k];
@@ -82,16 +82,26 @@ public:
                 y1[k] = y;
                 v = roundToFloat(y);
             }
-            // The last section's output rounded to float once, from its double lanes.
-            const F4 rounded = narrow(y1[N - 1], y1[N - 1]);
-            left[i] = lane0(rounded);
-            right[i] = lane1(rounded);
+            roundInto(y1[N - 1], left[i], right[i]);
         }
         storeMemories(x1, x2, y1, y2);
         return true;
     }
 
 private:
+    // Sample i of both channels in double lanes.
+    static Simd::D2 inputAt(const float* left, const float* right, int i) noexcept
+    {
+        return Simd::pair(static_cast<double>(left[i]), static_cast<double>(right[i]));
+    }
+    // The last section's output rounded to float once, from its double lanes.
+    static void roundInto(Simd::D2 y, float& left, float& right) noexcept
+    {
+        const Simd::F4 rounded = Simd::narrow(y, y);
+        left = Simd::lane0(rounded);
+        right = Simd::lane1(rounded);
+    }
+
     struct Section
     {
         const Biquad* coefficients;
@@ -141,14 +151,13 @@ private:
         // cascade's latency need not fit in the processor's window. That output is rounded
         // from its memory when it is taken rather than kept, which leaves registers free.
         const int n = to - from;
-        // The last section's output rounded to float once, from its double lanes.
         const auto emit = [&](int i, D2 v)
         {
-            const F4 rounded = narrow(v, v);
-            out(i, lane0(rounded), lane1(rounded));
+            float l, r;
+            roundInto(v, l, r);
+            out(i, l, r);
         };
-        const auto input = [&](int i)
-        { return pair(static_cast<double>(left[i]), static_cast<double>(right[i])); };
+        const auto input = [&](int i) { return inputAt(left, right, i); };
         // One turn with every section in range, the memories' roles as given. The sections'
         // outputs do not depend on each other within a turn, so one branch decides whether
         // any of them needs its tiny values flushed.
